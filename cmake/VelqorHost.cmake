@@ -1,0 +1,24 @@
+# velqor-host: a command-line VST3 host that loads a bundle the way a DAW does. It hosts the real
+# binary, so it compiles its own copy of the framework with VST3 hosting turned on.
+
+juce_add_console_app(VelqorHost PRODUCT_NAME "velqor-host")
+
+file(GLOB VELQOR_HOST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/velqor-host/*.cpp")
+target_sources(VelqorHost PRIVATE ${VELQOR_HOST_SOURCES})
+set_source_files_properties(${VELQOR_HOST_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow")
+
+target_compile_definitions(VelqorHost PRIVATE
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0)
+
+target_link_libraries(VelqorHost PRIVATE
+    juce::juce_audio_processors
+    juce::juce_audio_formats
+    juce::juce_recommended_config_flags)
+
+set_target_properties(VelqorHost PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")

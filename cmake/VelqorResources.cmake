@@ -1,0 +1,1 @@
+# Embedded resources of the plug-in (fonts and logo). Filled in by the theme work.

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+
+// One band of the equaliser as a plain value record. A std::array of twelve is a band snapshot,
+// the unit exchanged by the processor, the engine, the presets and the editor.
+
+inline constexpr int kNumBands = 12;
+
+enum class FilterShape : int { Bell, LowShelf, HighShelf, LowCut, HighCut, Notch, BandPass, TiltShelf };
+enum class StereoPlacement : int { Stereo, Mid, Side, Left, Right };
+
+inline constexpr int kNumShapes = 8;
+inline constexpr int kNumPlacements = 5;
+inline constexpr std::array<int, 6> kSlopeChoicesDbPerOct { 6, 12, 18, 24, 36, 48 };
+
+struct BandSettings
+{
+    double freq = 1000.0;
+    double gain = 0.0;
+    double q = 0.707;
+    bool on = true;
+    bool used = true;
+    int type = static_cast<int> (FilterShape::Bell);
+    int slopeDbPerOct = 12;
+    int place = static_cast<int> (StereoPlacement::Stereo);
+};
+
+using BandSnapshot = std::array<BandSettings, kNumBands>;
+
+inline bool shapeUsesGain (int shape) noexcept
+{
+    return shape == static_cast<int> (FilterShape::Bell) || shape == static_cast<int> (FilterShape::LowShelf)
+        || shape == static_cast<int> (FilterShape::HighShelf) || shape == static_cast<int> (FilterShape::TiltShelf);
+}
+
+inline bool shapeUsesSlope (int shape) noexcept
+{
+    return shape == static_cast<int> (FilterShape::LowCut) || shape == static_cast<int> (FilterShape::HighCut);
+}
+
+// Position of a slope in kSlopeChoicesDbPerOct; an unknown slope maps to the default choice (12 dB/oct).
+inline int slopeChoiceIndex (int slopeDbPerOct) noexcept
+{
+    for (int i = 0; i < static_cast<int> (kSlopeChoicesDbPerOct.size()); ++i)
+        if (kSlopeChoicesDbPerOct[static_cast<size_t> (i)] == slopeDbPerOct)
+            return i;
+    return 1;
+}
+
+// The centre frequency of band i in the Flat table: twelve equal logarithmic steps from 30 Hz to 18 kHz.
+inline double flatBandFrequency (int band) noexcept
+{
+    return 30.0 * std::pow (600.0, (band + 0.5) / 12.0);
+}
+
+// The Flat band table: every band out of use, on, a 0 dB Bell at its default frequency.
+inline BandSnapshot makeFlatBands() noexcept
+{
+    BandSnapshot bands {};
+    for (int i = 0; i < kNumBands; ++i)
+    {
+        auto& b = bands[static_cast<size_t> (i)];
+        b.freq = flatBandFrequency (i);
+        b.used = false;
+    }
+    return bands;
+}

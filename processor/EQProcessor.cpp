@@ -1,0 +1,146 @@
+#include "processor/EQProcessor.h"
+
+#include "processor/ParameterLayout.h"
+
+#include <algorithm>
+
+EQProcessor::EQProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "VELQOR", createParameterLayout())
+{
+    for (int b = 0; b < kNumBands; ++b)
+        for (int p = 0; p < kParametersPerBand; ++p)
+            bandValues[static_cast<size_t> (b)][static_cast<size_t> (p)] =
+                parameters.getRawParameterValue (bandParameterId (b, kBandSuffixes[static_cast<size_t> (p)]));
+
+    outputValue = parameters.getRawParameterValue ("output");
+    bypassValue = parameters.getRawParameterValue ("bypass");
+}
+
+EQProcessor::~EQProcessor() = default;
+
+const juce::String EQProcessor::getName() const { return "Velqor"; }
+
+void EQProcessor::prepareToPlay (double sampleRate, int)
+{
+    engine.prepare (sampleRate, getBandSettings(), static_cast<double> (outputValue->load()), bypassValue->load() > 0.5f);
+}
+
+void EQProcessor::releaseResources() {}
+
+void EQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    engine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+
+    float peak = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        peak = std::max (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+    outputPeak.exchange (peak);
+}
+
+double EQProcessor::getTailLengthSeconds() const { return 0.5; }
+bool EQProcessor::acceptsMidi() const { return false; }
+bool EQProcessor::producesMidi() const { return false; }
+bool EQProcessor::supportsMPE() const { return false; }
+bool EQProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorParameter* EQProcessor::getBypassParameter() const
+{
+    return parameters.getParameter ("bypass");
+}
+
+juce::AudioProcessorEditor* EQProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool EQProcessor::hasEditor() const { return true; }
+
+int EQProcessor::getNumPrograms() { return 1; }
+int EQProcessor::getCurrentProgram() { return 0; }
+void EQProcessor::setCurrentProgram (int) {}
+const juce::String EQProcessor::getProgramName (int) { return "Flat"; }
+void EQProcessor::changeProgramName (int, const juce::String&) {}
+
+void EQProcessor::getStateInformation (juce::MemoryBlock&) {}
+void EQProcessor::setStateInformation (const void*, int) {}
+
+void EQProcessor::applyPreset (int) {}
+void EQProcessor::writeBandsToParameters (const BandSnapshot&, double) {}
+
+bool EQProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+}
+
+BandSnapshot EQProcessor::getBandSettings() const noexcept
+{
+    const auto index = [] (float raw, int highest) { return std::clamp (static_cast<int> (raw), 0, highest); };
+
+    BandSnapshot bands {};
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        const auto& raw = bandValues[b];
+        auto& band = bands[b];
+        band.freq = static_cast<double> (raw[kFreq]->load());
+        band.gain = static_cast<double> (raw[kGain]->load());
+        band.q = static_cast<double> (raw[kQ]->load());
+        band.on = raw[kOn]->load() > 0.5f;
+        band.used = raw[kUsed]->load() > 0.5f;
+        band.type = index (raw[kType]->load(), kNumShapes - 1);
+        band.slopeDbPerOct = kSlopeChoicesDbPerOct[static_cast<size_t> (index (raw[kSlope]->load(), static_cast<int> (kSlopeChoicesDbPerOct.size()) - 1))];
+        band.place = index (raw[kPlace]->load(), kNumPlacements - 1);
+    }
+    return bands;
+}
+
+int EQProcessor::addBand (int shape, double freq, double gain, double q)
+{
+    const auto bands = getBandSettings();
+    const auto free = std::find_if (bands.begin(), bands.end(), [] (const BandSettings& b) { return ! b.used; });
+    if (free == bands.end())
+        return -1;
+
+    const int band = static_cast<int> (std::distance (bands.begin(), free));
+    const bool isCut = shapeUsesSlope (shape);
+
+    // "used" goes last: the engine adopts a new band's settings at once in the block where it
+    // turns used, so every other value must already be in place.
+    setBandParameter (band, "type", static_cast<float> (shape));
+    setBandParameter (band, "freq", static_cast<float> (freq));
+    setBandParameter (band, "gain", shapeUsesGain (shape) ? static_cast<float> (gain) : 0.0f);
+    setBandParameter (band, "q", static_cast<float> (q));
+    setBandParameter (band, "slope", isCut ? 3.0f : 1.0f);
+    setBandParameter (band, "place", 0.0f);
+    setBandParameter (band, "on", 1.0f);
+    setBandParameter (band, "used", 1.0f);
+    return band;
+}
+
+void EQProcessor::removeBand (int band)
+{
+    if (band < 0 || band >= kNumBands)
+        return;
+
+    int soloed = band;
+    soloBand.compare_exchange_strong (soloed, -1);
+    setBandParameter (band, "used", 0.0f);
+}
+
+void EQProcessor::setBandParameter (int band, const char* suffix, float value)
+{
+    if (auto* parameter = parameters.getParameter (bandParameterId (band, suffix)))
+        setParameterNotifyingHost (*parameter, value);
+}
+
+void EQProcessor::setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
+    parameter.endChangeGesture();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "processor/BandSettings.h"
+
+#include <array>
+#include <complex>
+
+// Filter design: one band's settings become a cascade of at most four second-order sections.
+// The engine runs these sections and the graph draws their response, so what is drawn is what is
+// heard. Pure functions: no state, no allocation, safe on any thread.
+
+// One second-order section, normalised to a0 = 1:
+// H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2).
+struct BiquadCoefficients
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0;
+    double a1 = 0.0, a2 = 0.0;
+
+    // Complex response on the unit circle at frequencyHz.
+    std::complex<double> response (double frequencyHz, double sampleRate) const noexcept;
+};
+
+struct BandCascade
+{
+    std::array<BiquadCoefficients, 4> sections {};
+    int numSections = 0;
+};
+
+BandCascade designBand (const BandSettings& band, double sampleRate) noexcept;
+BiquadCoefficients designShelf (bool isLowShelf, double freq, double gainDb, double q, double sampleRate) noexcept;
+BiquadCoefficients designBandPass (double freq, double q, double sampleRate) noexcept;
+
+// The band's magnitude in dB at a frequency, floored at -180 dB; 0 dB for a cascade without sections.
+double bandMagnitudeDb (const BandCascade& cascade, double frequencyHz, double sampleRate) noexcept;

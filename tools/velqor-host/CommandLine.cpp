@@ -1,0 +1,94 @@
+#include "CommandLine.h"
+
+const char* const kUsage = R"(usage: velqor-host COMMAND BUNDLE [OPTIONS]
+
+Loads a VST3 bundle (such as ~/.vst3/Velqor.vst3) the way a DAW does.
+
+commands:
+  info         identity, bus layouts, latency, tail, programs and parameters with their defaults
+  params       every parameter's current value after the options below
+  programs     the program list and the current program
+  save-state   write the instance's saved state to --out FILE
+  render       process --in FILE.wav (or a generated --signal) into --out FILE.wav
+
+options (applied in this order to the fresh instance):
+  --load-state FILE    restore a state written by save-state, as a DAW restores a project
+  --program N          select program N
+  --set NAME=VALUE     set the parameter shown as NAME to VALUE, written as the plug-in shows it
+                       (for example "Band 1 Frequency=440", "Band 1 Shape=Low Cut", "Bypass=on");
+                       may be repeated
+
+render options:
+  --in FILE.wav        input file; its sample rate and channel count are used
+  --signal KIND        without --in: noise (default), impulse, silence or sine:HZ
+  --seconds S          length of a generated signal (default 2)
+  --rate HZ            sample rate of a generated signal (default 48000)
+  --channels N         1 or 2 channels for a generated signal (default 2)
+  --block N            samples per processing block (default 512)
+  --out FILE.wav       output file, 32-bit float
+)";
+
+std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce::String& error)
+{
+    if (args.size() < 2)
+    {
+        error = "missing command or bundle";
+        return std::nullopt;
+    }
+
+    CommandLine cl;
+    cl.command = args[0];
+    cl.bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+
+    if (! juce::StringArray { "info", "params", "programs", "save-state", "render" }.contains (cl.command))
+    {
+        error = "unknown command: " + cl.command;
+        return std::nullopt;
+    }
+
+    for (int i = 2; i < args.size(); ++i)
+    {
+        const auto option = args[i];
+        if (i + 1 >= args.size())
+        {
+            error = "option " + option + " needs a value";
+            return std::nullopt;
+        }
+        const auto value = args[++i];
+        const auto file = [&value] { return juce::File::getCurrentWorkingDirectory().getChildFile (value); };
+
+        if (option == "--load-state")
+            cl.stateToLoad = file();
+        else if (option == "--program" && value.containsOnly ("-0123456789"))
+            cl.program = value.getIntValue();
+        else if (option == "--set" && value.contains ("="))
+            cl.settings.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                      value.fromFirstOccurrenceOf ("=", false, false).trim());
+        else if (option == "--out")
+            cl.output = file();
+        else if (option == "--in")
+            cl.input = file();
+        else if (option == "--signal")
+            cl.signal = value;
+        else if (option == "--seconds" && value.getDoubleValue() > 0.0)
+            cl.seconds = value.getDoubleValue();
+        else if (option == "--rate" && value.getDoubleValue() >= 8000.0)
+            cl.sampleRate = value.getDoubleValue();
+        else if (option == "--channels" && (value == "1" || value == "2"))
+            cl.channels = value.getIntValue();
+        else if (option == "--block" && value.getIntValue() > 0)
+            cl.blockSize = value.getIntValue();
+        else
+        {
+            error = "bad option: " + option + " " + value;
+            return std::nullopt;
+        }
+    }
+
+    if ((cl.command == "save-state" || cl.command == "render") && ! cl.output.has_value())
+    {
+        error = cl.command + " needs --out FILE";
+        return std::nullopt;
+    }
+    return cl;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// What the user asked velqor-host to do. Every command loads the bundle into a fresh instance and
+// then applies, in this order: a saved state, a program, parameter settings.
+struct CommandLine
+{
+    juce::String command;
+    juce::File bundle;
+    std::optional<juce::File> stateToLoad;
+    std::optional<int> program;
+    std::vector<std::pair<juce::String, juce::String>> settings; // parameter name, value text
+    std::optional<juce::File> output;                          // save-state and render
+    std::optional<juce::File> input;                           // render
+    juce::String signal = "noise";                              // render without an input
+    double seconds = 2.0;
+    double sampleRate = 48000.0;
+    int channels = 2;
+    int blockSize = 512;
+};
+
+// Parses argv after the program name. On failure returns nothing and fills `error`.
+std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce::String& error);
+
+extern const char* const kUsage;

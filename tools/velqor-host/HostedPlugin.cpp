@@ -1,0 +1,64 @@
+#include "HostedPlugin.h"
+
+HostedPlugin loadPlugin (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+{
+    HostedPlugin hosted;
+    juce::VST3PluginFormat format;
+
+    if (! bundle.exists())
+    {
+        error = "no such bundle: " + bundle.getFullPathName();
+        return hosted;
+    }
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+    if (found.isEmpty())
+    {
+        error = "no VST3 plug-in found in " + bundle.getFullPathName();
+        return hosted;
+    }
+
+    hosted.description = *found.getFirst();
+    hosted.instance = format.createInstanceFromDescription (hosted.description, sampleRate, blockSize, error);
+    return hosted;
+}
+
+juce::AudioProcessorParameter* findParameterByName (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (1024) == name)
+            return parameter;
+    return nullptr;
+}
+
+bool applyOptions (juce::AudioPluginInstance& instance, const CommandLine& cl, juce::String& error)
+{
+    if (cl.stateToLoad.has_value())
+    {
+        juce::MemoryBlock state;
+        if (! cl.stateToLoad->loadFileAsData (state))
+        {
+            error = "cannot read state file " + cl.stateToLoad->getFullPathName();
+            return false;
+        }
+        instance.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    }
+
+    if (cl.program.has_value())
+        instance.setCurrentProgram (*cl.program);
+
+    for (const auto& [name, text] : cl.settings)
+    {
+        auto* parameter = findParameterByName (instance, name);
+        if (parameter == nullptr)
+        {
+            error = "no parameter named \"" + name + "\"";
+            return false;
+        }
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->getValueForText (text));
+        parameter->endChangeGesture();
+    }
+    return true;
+}

@@ -1,0 +1,149 @@
+// velqor-host: loads a VST3 bundle the way a DAW does and reports on it, renders audio through it,
+// and saves or restores its state. The tests use it to reach the real binary.
+
+#include "CommandLine.h"
+#include "HostedPlugin.h"
+#include "Render.h"
+
+#include <iostream>
+
+namespace
+{
+void print (const juce::String& line) { std::cout << line << "\n"; }
+
+juce::String layoutName (const juce::AudioChannelSet& set)
+{
+    return set.isDisabled() ? juce::String ("none") : set.getDescription().toLowerCase();
+}
+
+void printLayouts (juce::AudioPluginInstance& instance)
+{
+    const auto none = juce::AudioChannelSet::disabled();
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const std::pair<juce::AudioChannelSet, juce::AudioChannelSet> layouts[] {
+        { stereo, stereo }, { mono, mono }, { mono, stereo }, { stereo, mono }, { none, stereo },
+        { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1() },
+    };
+
+    const auto original = instance.getBusesLayout();
+    print ("layouts:");
+    for (const auto& [in, out] : layouts)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        print ("  " + layoutName (in) + " -> " + layoutName (out) + ": "
+               + (instance.checkBusesLayoutSupported (layout) ? "accepted" : "refused"));
+    }
+    instance.setBusesLayout (original);
+}
+
+void printPrograms (juce::AudioPluginInstance& instance)
+{
+    print ("programs: " + juce::String (instance.getNumPrograms()));
+    for (int i = 0; i < instance.getNumPrograms(); ++i)
+        print ("  " + juce::String (i) + ": " + instance.getProgramName (i));
+    print ("current program: " + juce::String (instance.getCurrentProgram()));
+}
+
+// One line per parameter: index | name | label | normalised value | value text.
+void printParameters (juce::AudioPluginInstance& instance, bool defaults)
+{
+    const auto& parameters = instance.getParameters();
+    print ("parameters: " + juce::String (parameters.size()));
+    for (auto* p : parameters)
+    {
+        const float value = defaults ? p->getDefaultValue() : p->getValue();
+        print ("  " + juce::String (p->getParameterIndex()) + " | " + p->getName (1024) + " | " + p->getLabel() + " | "
+               + juce::String (value, 7) + " | " + p->getText (value, 1024));
+    }
+}
+
+void printInfo (const HostedPlugin& hosted)
+{
+    auto& instance = *hosted.instance;
+    print ("name: " + hosted.description.name);
+    print ("vendor: " + hosted.description.manufacturerName);
+    print ("category: " + hosted.description.category);
+    print ("version: " + hosted.description.version);
+    print ("format: " + hosted.description.pluginFormatName);
+    print ("latency: " + juce::String (instance.getLatencySamples()) + " samples");
+    print ("tail: " + juce::String (instance.getTailLengthSeconds()) + " s");
+    const auto* bypass = instance.getBypassParameter();
+    print ("bypass parameter: " + (bypass != nullptr ? bypass->getName (1024) : juce::String ("none")));
+    printLayouts (instance);
+    printPrograms (instance);
+    printParameters (instance, true);
+}
+
+int run (const CommandLine& cl)
+{
+    juce::String error;
+    auto hosted = loadPlugin (cl.bundle, cl.sampleRate, cl.blockSize, error);
+    if (hosted.instance == nullptr)
+    {
+        std::cerr << "velqor-host: " << error << "\n";
+        return 1;
+    }
+
+    auto& instance = *hosted.instance;
+    if (! applyOptions (instance, cl, error))
+    {
+        std::cerr << "velqor-host: " << error << "\n";
+        return 1;
+    }
+
+    if (cl.command == "info")
+        printInfo (hosted);
+    else if (cl.command == "params")
+        printParameters (instance, false);
+    else if (cl.command == "programs")
+        printPrograms (instance);
+    else if (cl.command == "save-state")
+    {
+        juce::MemoryBlock state;
+        instance.getStateInformation (state);
+        if (! cl.output->replaceWithData (state.getData(), state.getSize()))
+        {
+            std::cerr << "velqor-host: cannot write " << cl.output->getFullPathName() << "\n";
+            return 1;
+        }
+        print ("saved " + juce::String (state.getSize()) + " bytes to " + cl.output->getFullPathName());
+    }
+    else if (cl.command == "render")
+    {
+        if (! renderToFile (instance, cl, error))
+        {
+            std::cerr << "velqor-host: " << error << "\n";
+            return 1;
+        }
+        print ("rendered " + cl.output->getFullPathName());
+    }
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h")
+    {
+        std::cout << kUsage;
+        return args.isEmpty() ? 2 : 0;
+    }
+
+    juce::String error;
+    const auto cl = parseCommandLine (args, error);
+    if (! cl.has_value())
+    {
+        std::cerr << "velqor-host: " << error << "\n\n" << kUsage;
+        return 2;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI framework;
+    return run (*cl);
+}

@@ -1,0 +1,102 @@
+#include "Render.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace
+{
+bool readInput (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr)
+    {
+        error = "cannot read WAV file " + file.getFullPathName();
+        return false;
+    }
+    if (reader->numChannels < 1 || reader->numChannels > 2 || reader->lengthInSamples > std::numeric_limits<int>::max())
+    {
+        error = "the input must be a mono or stereo WAV file";
+        return false;
+    }
+    audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    sampleRate = reader->sampleRate;
+    return true;
+}
+
+bool generateSignal (const CommandLine& cl, juce::AudioBuffer<float>& audio, juce::String& error)
+{
+    audio.setSize (cl.channels, juce::roundToInt (cl.seconds * cl.sampleRate));
+    audio.clear();
+    juce::Random random (1);
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        float value = 0.0f;
+        if (cl.signal == "noise")
+            value = (random.nextFloat() * 2.0f - 1.0f) * 0.25f;
+        else if (cl.signal == "impulse")
+            value = i == 0 ? 1.0f : 0.0f;
+        else if (cl.signal.startsWith ("sine:") && cl.signal.fromFirstOccurrenceOf (":", false, false).getDoubleValue() > 0.0)
+            value = 0.5f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * i
+                                                         * cl.signal.fromFirstOccurrenceOf (":", false, false).getDoubleValue() / cl.sampleRate));
+        else if (cl.signal != "silence")
+        {
+            error = "unknown signal: " + cl.signal;
+            return false;
+        }
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            audio.setSample (ch, i, value);
+    }
+    return true;
+}
+
+bool writeOutput (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    if (stream != nullptr)
+        writer.reset (wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), 32, {}, 0));
+    if (writer == nullptr)
+    {
+        error = "cannot write WAV file " + file.getFullPathName();
+        return false;
+    }
+    stream.release(); // the writer owns the stream now
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+} // namespace
+
+bool renderToFile (juce::AudioPluginInstance& instance, const CommandLine& cl, juce::String& error)
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = cl.sampleRate;
+    if (! (cl.input.has_value() ? readInput (*cl.input, audio, sampleRate, error) : generateSignal (cl, audio, error)))
+        return false;
+
+    const auto set = audio.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    if (! instance.setBusesLayout (layout))
+    {
+        error = "the plug-in refuses the " + set.getDescription() + " layout";
+        return false;
+    }
+
+    instance.prepareToPlay (sampleRate, cl.blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < audio.getNumSamples(); start += cl.blockSize)
+    {
+        const int count = std::min (cl.blockSize, audio.getNumSamples() - start);
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, count);
+        instance.processBlock (block, midi);
+    }
+    instance.releaseResources();
+
+    return writeOutput (*cl.output, audio, sampleRate, error);
+}
