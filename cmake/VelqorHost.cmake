@@ -21,4 +21,6 @@ target_link_libraries(VelqorHost PRIVATE
     juce::juce_audio_formats
     juce::juce_recommended_config_flags)
 
-set_target_properties(VelqorHost PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+set_target_properties(VelqorHost PROPERTIES
+    OUTPUT_NAME "velqor-host"
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")

@@ -46,7 +46,7 @@ target_link_libraries(Velqor
         juce::juce_audio_formats
         juce::juce_dsp
     PUBLIC
-        juce::juce_recommended_config_flags
+        juce::juce_recommended_config_flags)
 
 # Test, benchmark and tool executables link the shared-code library instead of compiling the
 # framework again: they take its include paths and definitions from here.
