@@ -1,0 +1,176 @@
+#include "processor/FilterDesign.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.141592653589793;
+constexpr double twoPi = 6.283185307179586;
+
+// Keeps the design away from DC and from the Nyquist frequency, where the bilinear transform
+// cramps every shape into nothing.
+double boundFrequency (double freq, double sampleRate) noexcept
+{
+    const double highest = 0.45 * sampleRate;
+    if (freq > highest)
+        return highest;
+    if (freq < 10.0)
+        return 10.0;
+    return freq;
+}
+
+bool isFinite (const BiquadCoefficients& c) noexcept
+{
+    return std::isfinite (c.b0) && std::isfinite (c.b1) && std::isfinite (c.b2)
+        && std::isfinite (c.a1) && std::isfinite (c.a2);
+}
+
+// A section that would turn audio into NaN (NaN arguments or a sample rate that is not positive)
+// is replaced by the identity, so a bad value can never poison the running filter state.
+BiquadCoefficients finiteOrIdentity (const BiquadCoefficients& c) noexcept
+{
+    return isFinite (c) ? c : BiquadCoefficients {};
+}
+
+BiquadCoefficients normalised (double b0, double b1, double b2, double a0, double a1, double a2) noexcept
+{
+    return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+}
+
+BiquadCoefficients designBell (double omega, double q, double gainDb) noexcept
+{
+    const double alpha = std::sin (omega) / (2.0 * q);
+    const double a = std::pow (10.0, gainDb / 40.0);
+    const double cosine = std::cos (omega);
+    return normalised (1.0 + alpha * a, -2.0 * cosine, 1.0 - alpha * a, 1.0 + alpha / a, -2.0 * cosine, 1.0 - alpha / a);
+}
+
+BiquadCoefficients designNotch (double omega, double q) noexcept
+{
+    const double alpha = std::sin (omega) / (2.0 * q);
+    const double cosine = std::cos (omega);
+    return normalised (1.0, -2.0 * cosine, 1.0, 1.0 + alpha, -2.0 * cosine, 1.0 - alpha);
+}
+
+// Butterworth high-pass (low cut) or low-pass (high cut) of order slope/6, with the band's Q
+// scaling the resonance of the last, sharpest section.
+BandCascade designCut (bool isLowCut, int slopeDbPerOct, double freq, double q, double sampleRate) noexcept
+{
+    BandCascade cascade;
+    const int order = std::clamp (slopeDbPerOct / 6, 1, 8);
+    const bool odd = (order % 2) != 0;
+    const int pairs = order / 2;
+
+    if (odd)
+    {
+        const double warped = std::tan (pi * freq / sampleRate);
+        auto& first = cascade.sections[0];
+        first.b0 = isLowCut ? 1.0 / (warped + 1.0) : warped / (warped + 1.0);
+        first.b1 = isLowCut ? -1.0 / (warped + 1.0) : warped / (warped + 1.0);
+        first.b2 = 0.0;
+        first.a1 = (warped - 1.0) / (warped + 1.0);
+        first.a2 = 0.0;
+    }
+
+    const double omega = twoPi * freq / sampleRate;
+    const double cosine = std::cos (omega);
+    const double sine = std::sin (omega);
+    const int firstPair = odd ? 1 : 0;
+
+    for (int k = 0; k < pairs; ++k)
+    {
+        const double theta = odd ? pi * (k + 1) / order : pi * (2 * k + 1) / (2.0 * order);
+        double sectionQ = 1.0 / (2.0 * std::cos (theta));
+        if (k == pairs - 1)
+            sectionQ = std::min (10.0, sectionQ * q / std::sqrt (0.5));
+
+        const double alpha = sine / (2.0 * sectionQ);
+        const double b0 = isLowCut ? (1.0 + cosine) / 2.0 : (1.0 - cosine) / 2.0;
+        const double b1 = isLowCut ? -(1.0 + cosine) : (1.0 - cosine);
+        cascade.sections[static_cast<size_t> (firstPair + k)] =
+            normalised (b0, b1, b0, 1.0 + alpha, -2.0 * cosine, 1.0 - alpha);
+    }
+
+    cascade.numSections = firstPair + pairs;
+    return cascade;
+}
+} // namespace
+
+std::complex<double> BiquadCoefficients::response (double frequencyHz, double sampleRate) const noexcept
+{
+    const double phi = -twoPi * frequencyHz / sampleRate;
+    const std::complex<double> z1 { std::cos (phi), std::sin (phi) };
+    const std::complex<double> z2 = z1 * z1;
+    return (b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2);
+}
+
+BandCascade designBand (const BandSettings& band, double sampleRate) noexcept
+{
+    BandCascade cascade;
+    if (! band.used || band.type < 0 || band.type >= kNumShapes)
+        return cascade;
+
+    // NaN slips through every bound below; such a band is left flat rather than half designed.
+    if (std::isnan (band.freq) || std::isnan (band.gain) || std::isnan (band.q))
+        return cascade;
+
+    const double f = boundFrequency (band.freq, sampleRate);
+    const double g = std::clamp (band.gain, -30.0, 30.0);
+    const double q = std::clamp (band.q, 0.05, 50.0);
+    const double omega = twoPi * f / sampleRate;
+
+    switch (static_cast<FilterShape> (band.type))
+    {
+        case FilterShape::Bell:      cascade.sections[0] = designBell (omega, q, g); cascade.numSections = 1; break;
+        case FilterShape::LowShelf:  cascade.sections[0] = designShelf (true, f, g, q, sampleRate); cascade.numSections = 1; break;
+        case FilterShape::HighShelf: cascade.sections[0] = designShelf (false, f, g, q, sampleRate); cascade.numSections = 1; break;
+        case FilterShape::LowCut:    cascade = designCut (true, band.slopeDbPerOct, f, q, sampleRate); break;
+        case FilterShape::HighCut:   cascade = designCut (false, band.slopeDbPerOct, f, q, sampleRate); break;
+        case FilterShape::Notch:     cascade.sections[0] = designNotch (omega, q); cascade.numSections = 1; break;
+        case FilterShape::BandPass:  cascade.sections[0] = designBandPass (f, q, sampleRate); cascade.numSections = 1; break;
+        case FilterShape::TiltShelf:
+            cascade.sections[0] = designShelf (true, f, -g / 2.0, q, sampleRate);
+            cascade.sections[1] = designShelf (false, f, g / 2.0, q, sampleRate);
+            cascade.numSections = 2;
+            break;
+    }
+
+    for (int i = 0; i < cascade.numSections; ++i)
+        if (! isFinite (cascade.sections[static_cast<size_t> (i)]))
+            return {};
+
+    return cascade;
+}
+
+BiquadCoefficients designShelf (bool isLowShelf, double freq, double gainDb, double q, double sampleRate) noexcept
+{
+    const double omega = twoPi * boundFrequency (freq, sampleRate) / sampleRate;
+    const double c = std::cos (omega);
+    const double a = std::pow (10.0, gainDb / 40.0);
+    const double beta = 2.0 * std::sqrt (a) * std::sin (omega) / (2.0 * q);
+
+    // The high shelf is the low shelf mirrored in frequency: the sign of every cosine term flips.
+    const double s = isLowShelf ? 1.0 : -1.0;
+    return finiteOrIdentity (normalised (a * ((a + 1.0) - s * (a - 1.0) * c + beta),
+                                         s * 2.0 * a * ((a - 1.0) - s * (a + 1.0) * c),
+                                         a * ((a + 1.0) - s * (a - 1.0) * c - beta),
+                                         (a + 1.0) + s * (a - 1.0) * c + beta,
+                                         -s * 2.0 * ((a - 1.0) + s * (a + 1.0) * c),
+                                         (a + 1.0) + s * (a - 1.0) * c - beta));
+}
+
+BiquadCoefficients designBandPass (double freq, double q, double sampleRate) noexcept
+{
+    const double omega = twoPi * boundFrequency (freq, sampleRate) / sampleRate;
+    const double alpha = std::sin (omega) / (2.0 * q);
+    return finiteOrIdentity (normalised (alpha, 0.0, -alpha, 1.0 + alpha, -2.0 * std::cos (omega), 1.0 - alpha));
+}
+
+double bandMagnitudeDb (const BandCascade& cascade, double frequencyHz, double sampleRate) noexcept
+{
+    double product = 1.0;
+    for (int i = 0; i < cascade.numSections; ++i)
+        product *= std::abs (cascade.sections[static_cast<size_t> (i)].response (frequencyHz, sampleRate));
+    return 20.0 * std::log10 (std::max (product, 1.0e-9));
+}
