@@ -1,6 +1,8 @@
 #include "processor/EQProcessor.h"
 
+#include "processor/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
+#include "processor/SavedState.h"
 
 #include <algorithm>
 
@@ -59,17 +61,94 @@ juce::AudioProcessorEditor* EQProcessor::createEditor()
 
 bool EQProcessor::hasEditor() const { return true; }
 
-int EQProcessor::getNumPrograms() { return 1; }
-int EQProcessor::getCurrentProgram() { return 0; }
-void EQProcessor::setCurrentProgram (int) {}
-const juce::String EQProcessor::getProgramName (int) { return "Flat"; }
+// Program 0 is Flat, programs 1..36 are the factory presets.
+int EQProcessor::getNumPrograms() { return kNumFactoryPresets + 1; }
+int EQProcessor::getCurrentProgram() { return currentPreset.load() + 1; }
+void EQProcessor::setCurrentProgram (int program) { applyPreset (std::max (program, 0) - 1); }
+
+const juce::String EQProcessor::getProgramName (int program)
+{
+    if (program <= 0)
+        return "Flat";
+    return getFactoryPresets()[static_cast<size_t> (std::min (program, kNumFactoryPresets) - 1)].name;
+}
+
 void EQProcessor::changeProgramName (int, const juce::String&) {}
 
-void EQProcessor::getStateInformation (juce::MemoryBlock&) {}
-void EQProcessor::setStateInformation (const void*, int) {}
+void EQProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+    fillMissingParameterValues (state, parameters);
+    writeStoredSettings (state, currentSettings());
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
 
-void EQProcessor::applyPreset (int) {}
-void EQProcessor::writeBandsToParameters (const BandSnapshot&, double) {}
+void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = readStateXml (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    if (isLegacyState (state))
+        convertLegacyBands (state);
+
+    const auto settings = readStoredSettings (state, currentSettings());
+    currentPreset.exchange (settings.preset);
+    uiWidth = settings.uiWidth;
+    uiHeight = settings.uiHeight;
+    analyzerMode = settings.analyzerMode;
+    analyzerResolution = settings.analyzerResolution;
+    analyzerSpeed = settings.analyzerSpeed;
+    displayRange = settings.displayRange;
+    removeStoredSettings (state);
+    removeUnreadableParameterValues (state, parameters);
+
+    soloBand.exchange (-1);
+    parameters.replaceState (state);
+
+    // The tree sets only values that differ from the present ones; hosts and the audio thread
+    // must see every stored value.
+    for (const auto& child : state)
+        if (auto* parameter = parameters.getParameter (child["id"].toString()))
+            if (const auto value = readParameterValue (child["value"]))
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (*value));
+}
+
+StoredSettings EQProcessor::currentSettings() const
+{
+    return { currentPreset.load(), uiWidth, uiHeight, analyzerMode, analyzerResolution, analyzerSpeed, displayRange };
+}
+
+void EQProcessor::applyPreset (int index)
+{
+    soloBand.exchange (-1);
+
+    const int presetIndex = index < 0 ? -1 : std::min (index, kNumFactoryPresets - 1);
+    if (presetIndex < 0)
+        writeBandsToParameters (makeFlatBands(), 0.0);
+    else
+    {
+        const auto& preset = getFactoryPresets()[static_cast<size_t> (presetIndex)];
+        writeBandsToParameters (preset.bands, preset.outputDb);
+    }
+
+    currentPreset.exchange (presetIndex);
+}
+
+void EQProcessor::writeBandsToParameters (const BandSnapshot& bands, double outputDb)
+{
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const auto values = bandParameterValues (bands[static_cast<size_t> (b)]);
+        for (size_t p = 0; p < values.size(); ++p)
+            setBandParameter (b, kBandSuffixes[p], values[p]);
+    }
+
+    if (auto* output = parameters.getParameter ("output"))
+        setParameterNotifyingHost (*output, static_cast<float> (outputDb));
+}
 
 bool EQProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -9,6 +9,8 @@
 #include <array>
 #include <atomic>
 
+struct StoredSettings;
+
 // The plug-in's audio processor: host parameters, band operations, the DSP engine, the analyser
 // feed, factory programs and saved state. Everything that outlives an editor lives here.
 class EQProcessor : public juce::AudioProcessor
@@ -68,6 +70,8 @@ public:
     EQEngine engine;
 
 private:
+    StoredSettings currentSettings() const;
+
     // Sets one parameter to a plain value as one complete host gesture.
     static void setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue);
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <optional>
+
+// The saved block is the parameter tree as XML (root "VELQOR", one "PARAM" child per parameter)
+// packed with copyXmlToBinary, plus root attributes for what is not a parameter. These are its
+// pure parts; EQProcessor puts them together.
+
+// The last applied preset and the editor settings of EQProcessor, kept as root attributes.
+struct StoredSettings
+{
+    int preset, uiWidth, uiHeight, analyzerMode, analyzerResolution, analyzerSpeed, displayRange;
+};
+
+// Blocks without a "version", or below this one, come from the six-band layout.
+inline constexpr int kStateVersion = 2;
+
+// Unpacks a block written by copyXmlToBinary. Returns nothing for anything else, and also for text
+// that could drive the XML reader into unbounded recursion, expansion or work: invalid UTF-8,
+// DTDs, CDATA, named entities other than the five predefined ones, or more nesting, elements or
+// attributes than a block of ours ever holds.
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
+
+// A number as stored in a block: integer or decimal text, optionally signed, with an optional
+// exponent and surrounding spaces, or a numeric var. Anything else, and anything not finite,
+// gives nothing.
+std::optional<double> readFiniteNumber (const juce::var& value);
+
+// The same, for a parameter's value: also nothing when a float cannot hold it.
+std::optional<float> readParameterValue (const juce::var& value);
+
+// Sets the eight root attributes in their order: "preset", "version", "uiW", "uiH", "analyzer",
+// "resolution", "speed", "range". Attributes already present keep their place.
+void writeStoredSettings (juce::ValueTree& state, const StoredSettings& settings);
+
+// Reads the settings, each limited to its range. A missing or unreadable setting keeps its value
+// in `current`, except the preset, which then reads as -1.
+StoredSettings readStoredSettings (const juce::ValueTree& state, const StoredSettings& current);
+
+// Removes the settings' attributes except "preset", which stays with the parameter state.
+void removeStoredSettings (juce::ValueTree& state);
+
+bool isLegacyState (const juce::ValueTree& state);
+
+// Turns a six-band block into the present layout: bands 0..5 used, with their fixed shapes,
+// 12 dB/oct and Stereo. Their frequencies, gains, Q values and switches stay as stored.
+void convertLegacyBands (juce::ValueTree& state);
+
+// Removes every child that names a parameter but carries no usable "value", so that neither the
+// parameter tree's own listener nor anything else can put it into the parameter.
+void removeUnreadableParameterValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters);
+
+// Gives every child that names a parameter and has no "value" the parameter's present value. The
+// parameter tree leaves a parameter that a loaded block did not mention without one until it changes.
+void fillMissingParameterValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters);
