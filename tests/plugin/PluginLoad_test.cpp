@@ -1,0 +1,68 @@
+// The built bundle, loaded by our host the way a DAW loads it.
+
+#include "support/RunHost.h"
+
+#include <gtest/gtest.h>
+
+class PluginLoad : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { info = runHost ("info"); }
+    static HostRun info;
+};
+
+HostRun PluginLoad::info;
+
+TEST_F (PluginLoad, IdentityIsPublished)
+{
+    ASSERT_EQ (info.exitCode, 0) << info.output;
+    EXPECT_EQ (hostField (info.output, "name"), "Velqor");
+    EXPECT_EQ (hostField (info.output, "vendor"), "Quenwick");
+    EXPECT_EQ (hostField (info.output, "version"), "1.0.0");
+    EXPECT_EQ (hostField (info.output, "format"), "VST3");
+    const auto category = juce::StringArray::fromTokens (hostField (info.output, "category"), "|", "");
+    EXPECT_TRUE (category.contains ("Fx")) << category.joinIntoString ("|");
+    EXPECT_TRUE (category.contains ("EQ")) << category.joinIntoString ("|");
+    EXPECT_EQ (hostField (info.output, "latency"), "0 samples");
+    EXPECT_EQ (hostField (info.output, "tail"), "0.5 s");
+}
+
+TEST_F (PluginLoad, ParametersAndTheirOwnBypass)
+{
+    ASSERT_EQ (info.exitCode, 0) << info.output;
+    EXPECT_EQ (hostField (info.output, "bypass parameter"), "Bypass");
+
+    // The plug-in's 98 parameters, then the program-change parameter through which the VST3
+    // wrapper publishes the factory programs.
+    const auto lines = juce::StringArray::fromLines (info.output);
+    const auto first = lines.indexOf ("parameters: 99") + 1;
+    ASSERT_GT (first, 0) << info.output;
+    EXPECT_TRUE (lines[first].startsWith ("  0 | Band 1 Frequency | Hz |")) << lines[first];
+    EXPECT_TRUE (lines[first + 97].startsWith ("  97 | Bypass |")) << lines[first + 97];
+    EXPECT_TRUE (lines[first + 98].startsWith ("  98 | Program |")) << lines[first + 98];
+}
+
+TEST_F (PluginLoad, BusLayouts)
+{
+    ASSERT_EQ (info.exitCode, 0) << info.output;
+    const auto lines = juce::StringArray::fromLines (info.output);
+    EXPECT_TRUE (lines.contains ("  stereo -> stereo: accepted"));
+    EXPECT_TRUE (lines.contains ("  mono -> mono: accepted"));
+    EXPECT_TRUE (lines.contains ("  mono -> stereo: refused"));
+    EXPECT_TRUE (lines.contains ("  stereo -> mono: refused"));
+}
+
+TEST (PluginLoadErrors, MissingBundleAndBadArgumentsFail)
+{
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { VELQOR_HOST_PATH, "info", "/nonexistent/Nothing.vst3" },
+                                juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    EXPECT_EQ (process.getExitCode(), 1u);
+    EXPECT_TRUE (output.contains ("no such bundle")) << output;
+
+    const auto unknown = runHost ("frobnicate");
+    EXPECT_EQ (unknown.exitCode, 2);
+    EXPECT_TRUE (unknown.output.contains ("unknown command")) << unknown.output;
+}

@@ -1,0 +1,214 @@
+#include "processor/EQProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void setRaw (EQProcessor& processor, const juce::String& id, float plainValue)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+// Records every gesture and value change the host would see.
+struct HostRecorder : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { events.add ("set " + juce::String (index)); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.add ("begin " + juce::String (index)); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.add ("end " + juce::String (index)); }
+    juce::StringArray events;
+};
+} // namespace
+
+TEST (BandOperations, FreshProcessorHasTheFlatTable)
+{
+    EQProcessor processor;
+    const double expectedHz[] { 39.16, 66.74, 113.74, 193.83, 330.31, 562.91, 959.30, 1634.80, 2785.98, 4747.78, 8091.03, 13788.47 };
+    const auto bands = processor.getBandSettings();
+    for (size_t i = 0; i < bands.size(); ++i)
+    {
+        EXPECT_NEAR (bands[i].freq, expectedHz[i], 0.006);
+        EXPECT_EQ (bands[i].gain, 0.0);
+        EXPECT_NEAR (bands[i].q, 0.707, 1e-6);
+        EXPECT_TRUE (bands[i].on);
+        EXPECT_FALSE (bands[i].used);
+        EXPECT_EQ (bands[i].type, 0);
+        EXPECT_EQ (bands[i].slopeDbPerOct, 12);
+        EXPECT_EQ (bands[i].place, 0);
+    }
+}
+
+TEST (BandOperations, AddBandWritesTheBandWithUsedLast)
+{
+    EQProcessor processor;
+    HostRecorder recorder;
+    processor.addListener (&recorder);
+    ASSERT_EQ (processor.addBand (static_cast<int> (FilterShape::LowShelf), 250.0, -4.5, 1.3), 0);
+    processor.removeListener (&recorder);
+
+    // Eight complete gestures: type, freq, gain, q, slope, place, on, used (indices within band 0).
+    const int order[] { 5, 0, 1, 2, 6, 7, 3, 4 };
+    ASSERT_EQ (recorder.events.size(), 24);
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ (recorder.events[i * 3], "begin " + juce::String (order[i]));
+        EXPECT_EQ (recorder.events[i * 3 + 1], "set " + juce::String (order[i]));
+        EXPECT_EQ (recorder.events[i * 3 + 2], "end " + juce::String (order[i]));
+    }
+
+    const auto band = processor.getBandSettings()[0];
+    EXPECT_TRUE (band.used);
+    EXPECT_TRUE (band.on);
+    EXPECT_EQ (band.type, static_cast<int> (FilterShape::LowShelf));
+    EXPECT_NEAR (band.freq, 250.0, 0.01);
+    EXPECT_NEAR (band.gain, -4.5, 1e-6);
+    EXPECT_NEAR (band.q, 1.3, 1e-4);
+    EXPECT_EQ (band.slopeDbPerOct, 12);
+    EXPECT_EQ (band.place, 0);
+}
+
+TEST (BandOperations, GainAndSlopeFollowTheShape)
+{
+    struct Case { FilterShape shape; double expectedGain; int expectedSlope; };
+    const Case cases[] {
+        { FilterShape::Bell, 6.0, 12 },      { FilterShape::LowShelf, 6.0, 12 }, { FilterShape::HighShelf, 6.0, 12 },
+        { FilterShape::LowCut, 0.0, 24 },    { FilterShape::HighCut, 0.0, 24 },  { FilterShape::Notch, 0.0, 12 },
+        { FilterShape::BandPass, 0.0, 12 },  { FilterShape::TiltShelf, 6.0, 12 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (static_cast<int> (c.shape));
+        EQProcessor processor;
+        ASSERT_EQ (processor.addBand (static_cast<int> (c.shape), 1000.0, 6.0, 0.707), 0);
+        const auto band = processor.getBandSettings()[0];
+        EXPECT_NEAR (band.gain, c.expectedGain, 1e-6);
+        EXPECT_EQ (band.slopeDbPerOct, c.expectedSlope);
+    }
+}
+
+TEST (BandOperations, FullTableRefusesAndFreedSlotIsReusedFirst)
+{
+    EQProcessor processor;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ (processor.addBand (0, 100.0 * (i + 1), 1.0, 1.0), i);
+
+    HostRecorder recorder;
+    processor.addListener (&recorder);
+    EXPECT_EQ (processor.addBand (0, 500.0, 3.0, 1.0), -1);
+    processor.removeListener (&recorder);
+    EXPECT_TRUE (recorder.events.isEmpty());
+
+    processor.removeBand (0);
+    processor.removeBand (5);
+    EXPECT_EQ (processor.addBand (0, 500.0, 3.0, 1.0), 0);
+    EXPECT_EQ (processor.addBand (0, 600.0, 3.0, 1.0), 5);
+    EXPECT_EQ (processor.addBand (0, 700.0, 3.0, 1.0), -1);
+}
+
+TEST (BandOperations, RemoveBandKeepsSettingsAndEndsItsSolo)
+{
+    EQProcessor processor;
+    processor.addBand (0, 1000.0, 6.0, 2.0);
+    processor.addBand (0, 2000.0, 6.0, 2.0);
+
+    processor.soloBand = 1;
+    processor.removeBand (0);
+    EXPECT_EQ (processor.soloBand.load(), 1) << "removing another band leaves the solo alone";
+    processor.removeBand (1);
+    EXPECT_EQ (processor.soloBand.load(), -1);
+
+    const auto band = processor.getBandSettings()[1];
+    EXPECT_FALSE (band.used);
+    EXPECT_NEAR (band.freq, 2000.0, 0.01);
+    EXPECT_NEAR (band.gain, 6.0, 1e-6);
+
+    const auto before = processor.getBandSettings();
+    processor.removeBand (12);
+    processor.removeBand (-1);
+    const auto after = processor.getBandSettings();
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ (before[i].used, after[i].used);
+}
+
+TEST (BandOperations, SetBandParameterUsesPlainUnitsAndIgnoresUnknownNames)
+{
+    EQProcessor processor;
+    processor.setBandParameter (3, "freq", 440.0f);
+    processor.setBandParameter (3, "type", 4.0f);
+    processor.setBandParameter (3, "slope", 5.0f);
+    processor.setBandParameter (3, "place", 2.0f);
+    processor.setBandParameter (3, "nonsense", 1.0f);
+    processor.setBandParameter (12, "freq", 100.0f);
+    processor.setBandParameter (-1, "freq", 100.0f);
+
+    const auto band = processor.getBandSettings()[3];
+    EXPECT_NEAR (band.freq, 440.0, 0.01);
+    EXPECT_EQ (band.type, static_cast<int> (FilterShape::HighCut));
+    EXPECT_EQ (band.slopeDbPerOct, 48);
+    EXPECT_EQ (band.place, static_cast<int> (StereoPlacement::Side));
+}
+
+TEST (BandOperations, RawChoiceValuesAreTruncatedAndClamped)
+{
+    // The raw values are what the audio thread reads; a host may leave them anywhere in range.
+    struct Case { float raw; int type; int slope; int place; };
+    const Case cases[] { { 2.7f, 2, 18, 2 }, { 7.0f, 7, 48, 4 }, { 9.5f, 7, 48, 4 }, { -0.5f, 0, 6, 0 }, { -3.0f, 0, 6, 0 } };
+
+    EQProcessor processor;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.raw);
+        for (const char* suffix : { "type", "slope", "place" })
+            processor.parameters.getRawParameterValue ("b0" + juce::String (suffix))->store (c.raw);
+        const auto band = processor.getBandSettings()[0];
+        EXPECT_EQ (band.type, c.type);
+        EXPECT_EQ (band.slopeDbPerOct, c.slope);
+        EXPECT_EQ (band.place, c.place);
+    }
+
+    setRaw (processor, "b0on", 0.0f);
+    EXPECT_FALSE (processor.getBandSettings()[0].on);
+}
+
+TEST (BusesLayout, MonoAndStereoInEqualOutOnly)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in; Set out; bool accepted; };
+    const Case cases[] {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+    };
+
+    EQProcessor processor;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.in.getDescription() + " -> " + c.out.getDescription()).toStdString());
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted);
+    }
+}
+
+TEST (Identity, ProcessorAnswersAsAnEffect)
+{
+    EQProcessor processor;
+    EXPECT_EQ (processor.getName(), "Velqor");
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 0.5);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    ASSERT_NE (processor.getBypassParameter(), nullptr);
+    EXPECT_EQ (processor.getBypassParameter(), processor.parameters.getParameter ("bypass"));
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+}
