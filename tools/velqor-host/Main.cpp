@@ -13,16 +13,16 @@ void print (const juce::String& line) { std::cout << line << "\n"; }
 
 juce::String layoutName (const juce::AudioChannelSet& set)
 {
-    return set.isDisabled() ? juce::String ("none") : set.getDescription().toLowerCase();
+    return set.getDescription().toLowerCase();
 }
 
 void printLayouts (juce::AudioPluginInstance& instance)
 {
-    const auto none = juce::AudioChannelSet::disabled();
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
+    // VST3 hosts turn a bus off by deactivating it, not through its layout, so only layouts are asked here.
     const std::pair<juce::AudioChannelSet, juce::AudioChannelSet> layouts[] {
-        { stereo, stereo }, { mono, mono }, { mono, stereo }, { stereo, mono }, { none, stereo },
+        { stereo, stereo }, { mono, mono }, { mono, stereo }, { stereo, mono },
         { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1() },
     };
 
