@@ -8,13 +8,14 @@ packages=(
     cmake g++ make pkg-config ccache
     juce-modules-source
     libgtest-dev libbenchmark-dev
-    nodejs npm
 )
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Any Node.js with npm will do; Debian's own packages only where there is none.
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
 
 if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
@@ -24,10 +25,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ -f package-lock.json ]; then
-    # The lock file pins exact versions and checksums; package scripts never run.
-    if ! npm ci --ignore-scripts --no-audit --no-fund --loglevel=error; then
-        echo "npm ci failed" >&2
-        exit 1
-    fi
+# The lock file pins exact versions and checksums; package scripts never run.
+if [ -f package-lock.json ] && [ ! package-lock.json -ot node_modules/.package-lock.json ]; then
+    npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
 fi
