@@ -1,0 +1,171 @@
+// The host's program list and applying presets through the parameters.
+
+#include "processor/FactoryPresets.h"
+#include "processor/ParameterLayout.h"
+#include "support/StateBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// The band settings a snapshot should read back after passing through the float parameters,
+// whose skewed ranges keep about six significant digits.
+void expectBandsEqual (const BandSnapshot& actual, const BandSnapshot& expected)
+{
+    const auto near = [] (double a, double e) { return std::abs (a - e) <= 1.0e-5 * std::max (1.0, std::abs (e)); };
+    for (size_t b = 0; b < actual.size(); ++b)
+    {
+        SCOPED_TRACE ("band " + std::to_string (b));
+        EXPECT_PRED2 (near, actual[b].freq, expected[b].freq);
+        EXPECT_PRED2 (near, actual[b].gain, expected[b].gain);
+        EXPECT_PRED2 (near, actual[b].q, expected[b].q);
+        EXPECT_EQ (actual[b].on, expected[b].on);
+        EXPECT_EQ (actual[b].used, expected[b].used);
+        EXPECT_EQ (actual[b].type, expected[b].type);
+        EXPECT_EQ (actual[b].slopeDbPerOct, expected[b].slopeDbPerOct);
+        EXPECT_EQ (actual[b].place, expected[b].place);
+    }
+}
+
+// Every band used, switched off, a steep Band Pass on the right channel: all of it must be rewritten.
+void scrambleBands (EQProcessor& processor)
+{
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        processor.setBandParameter (b, "freq", 12345.0f);
+        processor.setBandParameter (b, "gain", 11.0f);
+        processor.setBandParameter (b, "q", 9.0f);
+        processor.setBandParameter (b, "on", 0.0f);
+        processor.setBandParameter (b, "used", 1.0f);
+        processor.setBandParameter (b, "type", 6.0f);
+        processor.setBandParameter (b, "slope", 5.0f);
+        processor.setBandParameter (b, "place", 4.0f);
+    }
+    processor.parameters.getParameter ("output")->setValueNotifyingHost (1.0f);
+}
+} // namespace
+
+TEST (Programs, ListFlatAndTheThirtySixPresets)
+{
+    EQProcessor processor;
+    EXPECT_EQ (processor.getNumPrograms(), 37);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
+    const std::pair<int, const char*> names[] { { 0, "Flat" },         { 1, "Kick Weight" }, { 31, "Telephone" },
+                                                { 36, "Dub Shadow" },  { 40, "Dub Shadow" }, { -1, "Flat" } };
+    for (const auto& [program, name] : names)
+        EXPECT_EQ (processor.getProgramName (program), juce::String (name)) << "program " << program;
+}
+
+TEST (Programs, SelectingAProgramAppliesItAndReportsItAsCurrent)
+{
+    struct Case { int program, reported, presetIndex; };
+    const Case cases[] { { 31, 31, 30 }, { 37, 36, 35 }, { 1, 1, 0 }, { 0, 0, -1 }, { -5, 0, -1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("program " + std::to_string (c.program));
+        EQProcessor processor;
+        scrambleBands (processor);
+        processor.setCurrentProgram (c.program);
+        EXPECT_EQ (processor.getCurrentProgram(), c.reported);
+        EXPECT_EQ (processor.currentPreset.load(), c.presetIndex);
+
+        const bool flat = c.presetIndex < 0;
+        const auto& preset = getFactoryPresets()[static_cast<size_t> (std::max (c.presetIndex, 0))];
+        expectBandsEqual (processor.getBandSettings(), flat ? makeFlatBands() : preset.bands);
+        EXPECT_FLOAT_EQ (parameterValue (processor, "output"), flat ? 0.0f : static_cast<float> (preset.outputDb));
+    }
+}
+
+TEST (Programs, TelephoneReadsBackAsPublished)
+{
+    EQProcessor processor;
+    processor.setCurrentProgram (31);
+    const auto bands = processor.getBandSettings();
+
+    struct Expected { FilterShape shape; float freq, gain, q; };
+    const Expected expected[] { { FilterShape::LowCut, 450, 0, 0.707f },   { FilterShape::LowShelf, 100, -3, 0.707f },
+                                { FilterShape::Bell, 1000, 3, 1 },         { FilterShape::Bell, 2500, 2, 1 },
+                                { FilterShape::HighShelf, 10000, -6, 0.707f }, { FilterShape::HighCut, 3500, 0, 0.707f } };
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        SCOPED_TRACE ("band " + std::to_string (b));
+        EXPECT_EQ (bands[b].used, b < 6);
+        if (b >= 6)
+            continue;
+        EXPECT_TRUE (bands[b].on);
+        EXPECT_EQ (bands[b].type, static_cast<int> (expected[b].shape));
+        EXPECT_FLOAT_EQ (static_cast<float> (bands[b].freq), expected[b].freq);
+        EXPECT_FLOAT_EQ (static_cast<float> (bands[b].gain), expected[b].gain);
+        EXPECT_FLOAT_EQ (static_cast<float> (bands[b].q), expected[b].q);
+    }
+    EXPECT_FLOAT_EQ (parameterValue (processor, "output"), -3.0f);
+}
+
+TEST (Programs, ZeroGainBandsOfAPresetStayOutOfUse)
+{
+    EQProcessor processor;
+    processor.applyPreset (1); // "Kick Definition": its high shelf has no gain
+    const auto bands = processor.getBandSettings();
+    for (size_t b : { 0u, 1u, 2u, 3u, 5u })
+        EXPECT_TRUE (bands[b].used) << "band " << b;
+    EXPECT_FALSE (bands[4].used);
+    EXPECT_EQ (bands[4].type, static_cast<int> (FilterShape::HighShelf));
+}
+
+TEST (Programs, CurrentProgramSurvivesLaterEdits)
+{
+    EQProcessor processor;
+    processor.setCurrentProgram (15);
+    processor.setBandParameter (2, "gain", 6.0f);
+    processor.parameters.getParameter ("output")->setValueNotifyingHost (0.2f);
+    EXPECT_EQ (processor.getCurrentProgram(), 15);
+}
+
+TEST (Programs, ApplyingAnySettingEndsTheSolo)
+{
+    for (const int program : { 0, 5, 36 })
+    {
+        EQProcessor processor;
+        processor.soloBand = 3;
+        processor.setCurrentProgram (program);
+        EXPECT_EQ (processor.soloBand.load(), -1) << "program " << program;
+    }
+
+    EQProcessor processor;
+    processor.soloBand = 7;
+    processor.applyPreset (-1);
+    EXPECT_EQ (processor.soloBand.load(), -1);
+}
+
+// Hosts record a preset as one gesture per parameter, in parameter order, ending with the output.
+class GestureRecorder : public juce::AudioProcessorListener
+{
+public:
+    std::vector<std::pair<char, int>> events;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { events.emplace_back ('=', index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.emplace_back ('(', index); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.emplace_back (')', index); }
+};
+
+TEST (Programs, APresetIsWrittenAsOneGesturePerParameterInOrder)
+{
+    EQProcessor processor;
+    GestureRecorder recorder;
+    processor.addListener (&recorder);
+    processor.applyPreset (4);
+    processor.removeListener (&recorder);
+
+    std::vector<std::pair<char, int>> expected;
+    const int outputIndex = processor.parameters.getParameter ("output")->getParameterIndex();
+    ASSERT_EQ (outputIndex, kNumBands * kParametersPerBand);
+    for (int index = 0; index <= outputIndex; ++index)
+        for (const char kind : { '(', '=', ')' })
+            expected.emplace_back (kind, index);
+    EXPECT_EQ (recorder.events, expected);
+}

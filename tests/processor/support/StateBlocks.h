@@ -1,0 +1,91 @@
+#pragma once
+
+#include "processor/EQProcessor.h"
+
+#include <map>
+#include <memory>
+
+// Saved-state blocks as a host sees them, and a processor's complete observable state.
+
+inline juce::MemoryBlock saveState (EQProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+inline void loadState (EQProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+inline std::unique_ptr<juce::XmlElement> unpack (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+}
+
+inline juce::MemoryBlock pack (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
+
+inline juce::MemoryBlock pack (const juce::String& xmlText)
+{
+    const auto xml = juce::parseXML (xmlText);
+    return xml != nullptr ? pack (*xml) : juce::MemoryBlock();
+}
+
+// Every parameter's plain value, by ID.
+inline std::map<juce::String, float> parameterValues (const EQProcessor& processor)
+{
+    std::map<juce::String, float> values;
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            values[ranged->paramID] = ranged->convertFrom0to1 (ranged->getValue());
+    return values;
+}
+
+inline float parameterValue (const EQProcessor& processor, const juce::String& id)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : -1.0e9f;
+}
+
+// What a load may change: the parameters, the preset, the editor settings and the solo.
+struct ObservableState
+{
+    std::map<juce::String, float> parameters;
+    int preset, uiWidth, uiHeight, analyzerMode, analyzerResolution, analyzerSpeed, displayRange, solo;
+
+    explicit ObservableState (const EQProcessor& p)
+        : parameters (parameterValues (p)), preset (p.currentPreset.load()), uiWidth (p.uiWidth), uiHeight (p.uiHeight),
+          analyzerMode (p.analyzerMode), analyzerResolution (p.analyzerResolution), analyzerSpeed (p.analyzerSpeed),
+          displayRange (p.displayRange), solo (p.soloBand.load())
+    {
+    }
+
+    bool operator== (const ObservableState& o) const
+    {
+        return parameters == o.parameters && preset == o.preset && uiWidth == o.uiWidth && uiHeight == o.uiHeight
+            && analyzerMode == o.analyzerMode && analyzerResolution == o.analyzerResolution && analyzerSpeed == o.analyzerSpeed
+            && displayRange == o.displayRange && solo == o.solo;
+    }
+};
+
+// A processor away from every default: a preset, an edited band, other editor settings and a solo.
+inline void moveAwayFromDefaults (EQProcessor& processor)
+{
+    processor.applyPreset (31);
+    processor.setBandParameter (8, "gain", 7.5f);
+    processor.setBandParameter (8, "used", 1.0f);
+    processor.setBandParameter (9, "place", 3.0f);
+    processor.uiWidth = 1500;
+    processor.uiHeight = 900;
+    processor.analyzerMode = 0;
+    processor.analyzerResolution = 3;
+    processor.analyzerSpeed = 2;
+    processor.displayRange = 4;
+    processor.soloBand = 2;
+}
