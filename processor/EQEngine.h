@@ -1,24 +1,115 @@
 #pragma once
 
 #include "processor/BandSettings.h"
+#include "processor/FilterDesign.h"
 
-// The real-time filter core. Placeholder until the processing chain lands: it passes audio through.
+#include <array>
+#include <cmath>
+
+// One second-order section in transposed direct form II: the coefficients of a BiquadCoefficients
+// plus the running state. Redesigning replaces the coefficients and keeps the state, so a glide
+// does not click.
+struct BiquadSection
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double z1 = 0.0, z2 = 0.0;
+
+    void setCoefficients (const BiquadCoefficients& c) noexcept
+    {
+        b0 = c.b0;
+        b1 = c.b1;
+        b2 = c.b2;
+        a1 = c.a1;
+        a2 = c.a2;
+    }
+
+    double process (double x) noexcept
+    {
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    // Decaying state goes to exact zero instead of lingering at tiny values.
+    void flushTinyState() noexcept
+    {
+        if (std::abs (z1) < 1e-25)
+            z1 = 0.0;
+        if (std::abs (z2) < 1e-25)
+            z2 = 0.0;
+    }
+};
+
+// The real-time filter core, used only on the audio thread. Twelve bands in series, each up to four
+// sections per channel, with smoothing of every change: frequency, gain and Q glide, everything else
+// crossfades. No allocation, no locks, no exceptions.
+//
+// The work follows a plain per-sample description, but settled values are not recomputed: a band is
+// redesigned only when its settings moved, a glide that reached its target within 1e-12 stops, and a
+// crossfade level within 1e-12 of its target snaps to it. While every crossfade rests, whole runs of
+// samples go through a loop without any mixing.
 class EQEngine
 {
 public:
-    void prepare (double newSampleRate, const BandSnapshot& bands, double outputDb, bool bypassed) noexcept
-    {
-        juce_ignore (outputDb, bypassed);
-        sampleRate = newSampleRate;
-        currentBands = targetBands = bands;
-    }
+    static constexpr int kMaxSections = 4;
+    static constexpr int kSmoothingInterval = 16;
 
-    void process (float* const* channels, int numChannels, int numSamples) noexcept { juce_ignore (channels, numChannels, numSamples); }
+    using Chain = std::array<BiquadSection, kMaxSections>;
 
+    EQEngine() noexcept;
+
+    // Resets every filter and snaps all smoothing to the given settings.
+    void prepare (double newSampleRate, const BandSnapshot& bands, double outputDb, bool bypassed) noexcept;
+
+    // The start of a block: the new parameter snapshot becomes the target, bands that were added,
+    // removed or restructured get their bookkeeping, and the solo band is latched (>= 12 or < 0: none).
+    void setTargets (const BandSnapshot& snapshot, double outputDb, bool bypassed, int soloBand) noexcept;
+
+    // Redesign of the bands and the audition filter from currentBands.
+    void updateCoefficients() noexcept;
+
+    // In-place processing of one block.
+    void process (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    std::array<std::array<Chain, 2>, kNumBands> bandChains {};
+    std::array<int, kNumBands> sectionCount {};
+    std::array<BiquadSection, 2> auditionFilter {};
     BandSnapshot currentBands = makeFlatBands();
     BandSnapshot targetBands = makeFlatBands();
     double sampleRate = 48000.0;
+    double outputGain = 1.0, outputGainTarget = 1.0;
+    double wetMix = 1.0, wetMixTarget = 1.0;
+    double rampCoefficient = 0.002;
+    double auditionMix = 0.0;
+    int smoothingCounter = 0;
+    int auditionBand = -1;
+    std::array<bool, kNumBands> structurePending {};
+    std::array<double, kNumBands> bandMix {};
 
 private:
-    template <typename... T> static void juce_ignore (const T&...) noexcept {}
+    bool isAudible (int band) const noexcept;
+    double bandMixTarget (int band) const noexcept;
+    bool crossfadesSettled() const noexcept;
+
+    void glideTowardsTargets() noexcept;
+    void designBandNow (int band) noexcept;
+    void clearBandState (int band) noexcept;
+    void installPendingStructure (int band) noexcept;
+
+    void processSample (float* const* channels, int numChannels, int index) noexcept;
+    void processSettledRun (float* const* channels, int numChannels, int start, int count) noexcept;
+    void advanceCrossfades() noexcept;
+    void finishBlock() noexcept;
+
+    template <bool fullMix>
+    void applyBand (int band, double mix, double& left, double& right, bool stereo) noexcept;
+
+    // What each band's coefficients were last designed from; a redesign from equal settings is skipped.
+    BandSnapshot designedFrom {};
+    std::array<bool, kNumBands> designValid {};
+    double auditionDesignFreq = 0.0, auditionDesignQ = 0.0;
+    bool auditionDesignValid = false;
+    double glideCoefficient = 0.0;
+    bool glideActive = true;
 };

@@ -35,11 +35,28 @@ void EQProcessor::releaseResources() {}
 void EQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    engine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    // One read of the flag governs both pushes, so a block reaches both analyser feeds or neither.
+    const bool feedAnalyzer = analyzerActive.load() && numChannels > 0;
+    const auto pushInto = [&] (AnalyzerFifo& fifo)
+    {
+        fifo.pushSamples (buffer.getReadPointer (0), numChannels >= 2 ? buffer.getReadPointer (1) : nullptr, numSamples);
+    };
+
+    if (feedAnalyzer)
+        pushInto (preEqFifo);
+
+    engine.setTargets (getBandSettings(), static_cast<double> (outputValue->load()), bypassValue->load() > 0.5f, soloBand.load());
+    engine.process (buffer.getArrayOfWritePointers(), numChannels, numSamples);
+
+    if (feedAnalyzer)
+        pushInto (postEqFifo);
 
     float peak = 0.0f;
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        peak = std::max (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+    for (int ch = 0; ch < numChannels; ++ch)
+        peak = std::max (peak, buffer.getMagnitude (ch, 0, numSamples));
     outputPeak.exchange (peak);
 }
 
@@ -78,7 +95,6 @@ void EQProcessor::changeProgramName (int, const juce::String&) {}
 void EQProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
-    fillMissingParameterValues (state, parameters);
     writeStoredSettings (state, currentSettings());
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -104,6 +120,7 @@ void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
     displayRange = settings.displayRange;
     removeStoredSettings (state);
     removeUnreadableParameterValues (state, parameters);
+    addUnmentionedParameters (state, parameters);
 
     soloBand.exchange (-1);
     parameters.replaceState (state);
