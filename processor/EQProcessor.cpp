@@ -1,7 +1,9 @@
 #include "processor/EQProcessor.h"
 
 #include "processor/FactoryPresets.h"
+#include "processor/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
+#include "processor/SavedState.h"
 #include "processor/SavedState.h"
 
 #include <algorithm>
@@ -78,6 +80,7 @@ juce::AudioProcessorEditor* EQProcessor::createEditor()
 
 bool EQProcessor::hasEditor() const { return true; }
 
+// Program 0 is Flat, programs 1..36 are the factory presets.
 // Program 0 is Flat, programs 1..36 are the factory presets.
 int EQProcessor::getNumPrograms() { return kNumFactoryPresets + 1; }
 int EQProcessor::getCurrentProgram() { return currentPreset.load() + 1; }

@@ -349,10 +349,17 @@ void removeUnreadableParameterValues (juce::ValueTree& state, const juce::AudioP
     }
 }
 
-void fillMissingParameterValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
+void addUnmentionedParameters (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
 {
-    for (auto child : state)
-        if (! child.hasProperty (kValueKey))
-            if (const auto* raw = parameters.getRawParameterValue (child[kIdKey].toString()))
-                child.setProperty (kValueKey, raw->load(), nullptr);
+    for (auto* parameter : parameters.processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || state.getChildWithProperty (kIdKey, ranged->paramID).isValid())
+            continue;
+
+        juce::ValueTree child (kParamType);
+        child.setProperty (kIdKey, ranged->paramID, nullptr);
+        child.setProperty (kValueKey, parameters.getRawParameterValue (ranged->paramID)->load(), nullptr);
+        state.appendChild (child, nullptr);
+    }
 }

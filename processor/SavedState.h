@@ -53,6 +53,6 @@ void convertLegacyBands (juce::ValueTree& state);
 // parameter tree's own listener nor anything else can put it into the parameter.
 void removeUnreadableParameterValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters);
 
-// Gives every child that names a parameter and has no "value" the parameter's present value. The
-// parameter tree leaves a parameter that a loaded block did not mention without one until it changes.
-void fillMissingParameterValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters);
+// Adds a child with the present value for every parameter the tree does not mention. The
+// parameter tree would otherwise reset those parameters to their defaults.
+void addUnmentionedParameters (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters);

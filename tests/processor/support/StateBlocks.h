@@ -2,7 +2,10 @@
 
 #include "processor/EQProcessor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <string>
 #include <memory>
 
 // Saved-state blocks as a host sees them, and a processor's complete observable state.
@@ -45,6 +48,18 @@ inline std::map<juce::String, float> parameterValues (const EQProcessor& process
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
             values[ranged->paramID] = ranged->convertFrom0to1 (ranged->getValue());
     return values;
+}
+
+// The parameters whose values differ, as "id: a != b" lines; empty when all agree. Passing a plain
+// value through a skewed range and back may move it by a few units in the last place.
+inline std::string differingValues (const std::map<juce::String, float>& a, const std::map<juce::String, float>& b)
+{
+    const auto near = [] (float x, float y) { return std::abs (x - y) <= 2.0e-6f * std::max (1.0f, std::abs (y)); };
+    std::string lines;
+    for (const auto& [id, value] : a)
+        if (b.count (id) == 0 || ! near (value, b.at (id)))
+            lines += (id + ": " + juce::String (value) + " != " + (b.count (id) != 0 ? juce::String (b.at (id)) : "none") + "\n").toStdString();
+    return lines;
 }
 
 inline float parameterValue (const EQProcessor& processor, const juce::String& id)
