@@ -1,9 +1,7 @@
 #include "processor/EQProcessor.h"
 
 #include "processor/FactoryPresets.h"
-#include "processor/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
-#include "processor/SavedState.h"
 #include "processor/SavedState.h"
 
 #include <algorithm>
@@ -80,7 +78,6 @@ juce::AudioProcessorEditor* EQProcessor::createEditor()
 
 bool EQProcessor::hasEditor() const { return true; }
 
-// Program 0 is Flat, programs 1..36 are the factory presets.
 // Program 0 is Flat, programs 1..36 are the factory presets.
 int EQProcessor::getNumPrograms() { return kNumFactoryPresets + 1; }
 int EQProcessor::getCurrentProgram() { return currentPreset.load() + 1; }
