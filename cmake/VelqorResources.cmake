@@ -55,7 +55,9 @@ add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_VelqorBin
 # Linked into the plug-in's shared object, so it must be position independent.
 set_target_properties(VelqorBinaryData PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 
-target_link_libraries(Velqor PRIVATE VelqorBinaryData)
+# Whole archive: the editor asks for the resources by name at run time, and every one of them must
+# be in the module even before any code refers to it.
+target_link_libraries(Velqor PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,VelqorBinaryData>")
 
 # The fonts' licence travels with the bundle.
 add_custom_command(TARGET Velqor_VST3 POST_BUILD
