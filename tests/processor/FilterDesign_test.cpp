@@ -1,4 +1,5 @@
 #include "processor/FilterDesign.h"
+#include "processor/support/AudioRig.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,12 @@ namespace
 constexpr double pi = 3.141592653589793;
 const double halfPowerDb = 10.0 * std::log10 (0.5); // -3.0103 dB
 
-BandSettings band (FilterShape shape, double freq, double gain = 0.0, double q = std::sqrt (0.5), int slope = 12)
-{
-    BandSettings b;
-    b.type = static_cast<int> (shape);
-    b.freq = freq;
-    b.gain = gain;
-    b.q = q;
-    b.slopeDbPerOct = slope;
-    return b;
-}
-
 // Cascade level without the -180 dB floor, so deep stop bands can be measured.
 double cascadeDb (const BandCascade& cascade, double f, double fs)
 {
     double db = 0.0;
     for (int i = 0; i < cascade.numSections; ++i)
-        db += 20.0 * std::log10 (std::abs (cascade.sections[static_cast<size_t> (i)].response (f, fs)));
+        db += toDb (std::abs (cascade.sections[static_cast<size_t> (i)].response (f, fs)));
     return db;
 }
 
@@ -97,7 +87,7 @@ TEST (FilterDesign, ResonantShapesMeetTheirCentreAndBandEdgeLevels)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (shapeName (c.shape) + " at " + std::to_string (c.freq) + " Hz, Q " + std::to_string (c.q));
-        const auto cascade = designBand (band (c.shape, c.freq, c.gain, c.q), c.fs);
+        const auto cascade = designBand (makeBand (c.shape, c.freq, c.gain, c.q), c.fs);
         ASSERT_EQ (cascade.numSections, 1);
         EXPECT_NEAR (bandMagnitudeDb (cascade, c.freq, c.fs), c.centreDb, 1e-9);
 
@@ -109,7 +99,7 @@ TEST (FilterDesign, ResonantShapesMeetTheirCentreAndBandEdgeLevels)
 
 TEST (FilterDesign, ZeroGainBellIsFlat)
 {
-    const auto cascade = designBand (band (FilterShape::Bell, 700.0, 0.0, 3.0), 48000.0);
+    const auto cascade = designBand (makeBand (FilterShape::Bell, 700.0, 0.0, 3.0), 48000.0);
     for (double f : { 20.0, 700.0, 9000.0, 23000.0 })
         EXPECT_NEAR (bandMagnitudeDb (cascade, f, 48000.0), 0.0, 1e-12) << f;
 }
@@ -128,9 +118,9 @@ TEST (FilterDesign, ShelvesReachTheirGainAndCrossHalfwayAtTheirFrequency)
     {
         SCOPED_TRACE (std::string (c.low ? "low" : "high") + " shelf " + std::to_string (c.gain) + " dB");
         const auto section = designShelf (c.low, c.freq, c.gain, c.q, c.fs);
-        const double dcDb = 20.0 * std::log10 (std::abs (section.response (0.0, c.fs)));
-        const double nyquistDb = 20.0 * std::log10 (std::abs (section.response (c.fs / 2.0, c.fs)));
-        const double atFreqDb = 20.0 * std::log10 (std::abs (section.response (c.freq, c.fs)));
+        const double dcDb = toDb (std::abs (section.response (0.0, c.fs)));
+        const double nyquistDb = toDb (std::abs (section.response (c.fs / 2.0, c.fs)));
+        const double atFreqDb = toDb (std::abs (section.response (c.freq, c.fs)));
 
         EXPECT_NEAR (dcDb, c.low ? c.gain : 0.0, 1e-9);
         EXPECT_NEAR (nyquistDb, c.low ? 0.0 : c.gain, 1e-9);
@@ -141,7 +131,7 @@ TEST (FilterDesign, ShelvesReachTheirGainAndCrossHalfwayAtTheirFrequency)
 TEST (FilterDesign, TiltPivotsAroundItsFrequency)
 {
     const double fs = 96000.0;
-    const auto settings = band (FilterShape::TiltShelf, 1000.0, 12.0, 0.707);
+    const auto settings = makeBand (FilterShape::TiltShelf, 1000.0, 12.0, 0.707);
     const auto cascade = designBand (settings, fs);
 
     ASSERT_EQ (cascade.numSections, 2);
@@ -166,7 +156,7 @@ TEST (FilterDesign, CutsAreButterworthWithTheirAsymptoticSlope)
             SCOPED_TRACE (std::string (lowCut ? "low cut " : "high cut ") + std::to_string (slope) + " dB/oct");
             const int order = slope / 6;
             const double corner = lowCut ? 4000.0 : 50.0;
-            const auto cascade = designBand (band (lowCut ? FilterShape::LowCut : FilterShape::HighCut, corner, 0.0, std::sqrt (0.5), slope), fs);
+            const auto cascade = designBand (makeBand (lowCut ? FilterShape::LowCut : FilterShape::HighCut, corner, 0.0, std::sqrt (0.5), slope), fs);
 
             EXPECT_NEAR (bandMagnitudeDb (cascade, corner, fs), halfPowerDb, 1e-9);
 
@@ -211,7 +201,7 @@ TEST (FilterDesign, CutSectionsHaveTheButterworthPoleQs)
         for (const auto& c : cases)
         {
             SCOPED_TRACE (std::string (lowCut ? "low cut " : "high cut ") + std::to_string (c.slope) + " dB/oct, Q " + std::to_string (c.q));
-            const auto cascade = designBand (band (lowCut ? FilterShape::LowCut : FilterShape::HighCut, 1000.0, 0.0, c.q, c.slope), 48000.0);
+            const auto cascade = designBand (makeBand (lowCut ? FilterShape::LowCut : FilterShape::HighCut, 1000.0, 0.0, c.q, c.slope), 48000.0);
             ASSERT_EQ (cascade.numSections, static_cast<int> (c.sectionQs.size()));
 
             for (size_t i = 0; i < c.sectionQs.size(); ++i)
@@ -238,9 +228,9 @@ TEST (FilterDesign, FirstOrderCutIgnoresQ)
 {
     for (const auto shape : { FilterShape::LowCut, FilterShape::HighCut })
     {
-        const auto reference = designBand (band (shape, 300.0, 0.0, 0.707, 6), 48000.0);
+        const auto reference = designBand (makeBand (shape, 300.0, 0.0, 0.707, 6), 48000.0);
         for (double q : { 0.1, 2.0, 40.0 })
-            EXPECT_TRUE (sameCascade (designBand (band (shape, 300.0, 0.0, q, 6), 48000.0), reference)) << shapeName (shape) << " Q " << q;
+            EXPECT_TRUE (sameCascade (designBand (makeBand (shape, 300.0, 0.0, q, 6), 48000.0), reference)) << shapeName (shape) << " Q " << q;
     }
 }
 
@@ -248,21 +238,21 @@ TEST (FilterDesign, OutOfRangeSettingsDesignAtTheirBounds)
 {
     struct Case { const char* what; BandSettings given, equivalent; double fs; };
     const Case cases[] {
-        { "frequency above 0.45 fs at 44.1 kHz", band (FilterShape::Bell, 20000.0, 6.0, 1.0), band (FilterShape::Bell, 19845.0, 6.0, 1.0), 44100.0 },
-        { "frequency above 0.45 fs at 48 kHz", band (FilterShape::HighCut, 23000.0, 0.0, 1.0, 48), band (FilterShape::HighCut, 21600.0, 0.0, 1.0, 48), 48000.0 },
-        { "frequency below 10 Hz", band (FilterShape::Bell, 5.0, 6.0, 1.0), band (FilterShape::Bell, 10.0, 6.0, 1.0), 48000.0 },
-        { "gain above 30 dB", band (FilterShape::Bell, 1000.0, 36.0, 1.0), band (FilterShape::Bell, 1000.0, 30.0, 1.0), 48000.0 },
-        { "gain below -30 dB", band (FilterShape::TiltShelf, 1000.0, -45.0, 1.0), band (FilterShape::TiltShelf, 1000.0, -30.0, 1.0), 48000.0 },
-        { "Q below 0.05", band (FilterShape::Bell, 1000.0, 6.0, 0.01), band (FilterShape::Bell, 1000.0, 6.0, 0.05), 48000.0 },
-        { "Q above 50", band (FilterShape::Notch, 1000.0, 0.0, 80.0), band (FilterShape::Notch, 1000.0, 0.0, 50.0), 48000.0 },
-        { "Q above 50 on a low cut", band (FilterShape::LowCut, 100.0, 0.0, 80.0, 6), band (FilterShape::LowCut, 100.0, 0.0, 50.0, 6), 48000.0 },
+        { "frequency above 0.45 fs at 44.1 kHz", makeBand (FilterShape::Bell, 20000.0, 6.0, 1.0), makeBand (FilterShape::Bell, 19845.0, 6.0, 1.0), 44100.0 },
+        { "frequency above 0.45 fs at 48 kHz", makeBand (FilterShape::HighCut, 23000.0, 0.0, 1.0, 48), makeBand (FilterShape::HighCut, 21600.0, 0.0, 1.0, 48), 48000.0 },
+        { "frequency below 10 Hz", makeBand (FilterShape::Bell, 5.0, 6.0, 1.0), makeBand (FilterShape::Bell, 10.0, 6.0, 1.0), 48000.0 },
+        { "gain above 30 dB", makeBand (FilterShape::Bell, 1000.0, 36.0, 1.0), makeBand (FilterShape::Bell, 1000.0, 30.0, 1.0), 48000.0 },
+        { "gain below -30 dB", makeBand (FilterShape::TiltShelf, 1000.0, -45.0, 1.0), makeBand (FilterShape::TiltShelf, 1000.0, -30.0, 1.0), 48000.0 },
+        { "Q below 0.05", makeBand (FilterShape::Bell, 1000.0, 6.0, 0.01), makeBand (FilterShape::Bell, 1000.0, 6.0, 0.05), 48000.0 },
+        { "Q above 50", makeBand (FilterShape::Notch, 1000.0, 0.0, 80.0), makeBand (FilterShape::Notch, 1000.0, 0.0, 50.0), 48000.0 },
+        { "Q above 50 on a low cut", makeBand (FilterShape::LowCut, 100.0, 0.0, 80.0, 6), makeBand (FilterShape::LowCut, 100.0, 0.0, 50.0, 6), 48000.0 },
     };
 
     for (const auto& c : cases)
         EXPECT_TRUE (sameCascade (designBand (c.given, c.fs), designBand (c.equivalent, c.fs))) << c.what;
 
     // The bounded frequency is where the bell actually peaks.
-    const auto bounded = designBand (band (FilterShape::Bell, 20000.0, 6.0, 1.0), 44100.0);
+    const auto bounded = designBand (makeBand (FilterShape::Bell, 20000.0, 6.0, 1.0), 44100.0);
     EXPECT_NEAR (bandMagnitudeDb (bounded, 19845.0, 44100.0), 6.0, 1e-9);
 }
 
@@ -270,7 +260,7 @@ TEST (FilterDesign, NotchCentreIsFlooredAt180Db)
 {
     for (double fs : { 44100.0, 48000.0 })
     {
-        const auto cascade = designBand (band (FilterShape::Notch, 1000.0, 0.0, 5.0), fs);
+        const auto cascade = designBand (makeBand (FilterShape::Notch, 1000.0, 0.0, 5.0), fs);
         const double db = bandMagnitudeDb (cascade, 1000.0, fs);
         EXPECT_TRUE (std::isfinite (db));
         EXPECT_DOUBLE_EQ (db, -180.0);
@@ -281,7 +271,7 @@ TEST (FilterDesign, UnusedBandsAndUnknownShapesDesignToNothing)
 {
     for (int shape = 0; shape < kNumShapes; ++shape)
     {
-        auto settings = band (static_cast<FilterShape> (shape), 1000.0, 12.0, 2.0, 48);
+        auto settings = makeBand (static_cast<FilterShape> (shape), 1000.0, 12.0, 2.0, 48);
         settings.used = false;
         const auto cascade = designBand (settings, 48000.0);
         EXPECT_EQ (cascade.numSections, 0) << shapeName (static_cast<FilterShape> (shape));
@@ -291,7 +281,7 @@ TEST (FilterDesign, UnusedBandsAndUnknownShapesDesignToNothing)
 
     for (int type : { -1, 8, 100 })
     {
-        auto settings = band (FilterShape::Bell, 1000.0, 12.0);
+        auto settings = makeBand (FilterShape::Bell, 1000.0, 12.0, 1.0);
         settings.type = type;
         EXPECT_EQ (designBand (settings, 48000.0).numSections, 0) << "type " << type;
     }
@@ -301,7 +291,7 @@ TEST (FilterDesign, SwitchedOffBandStillDesigns)
 {
     for (int shape = 0; shape < kNumShapes; ++shape)
     {
-        auto settings = band (static_cast<FilterShape> (shape), 2000.0, -9.0, 1.5, 36);
+        auto settings = makeBand (static_cast<FilterShape> (shape), 2000.0, -9.0, 1.5, 36);
         const auto on = designBand (settings, 48000.0);
         settings.on = false;
         EXPECT_GT (on.numSections, 0);
@@ -316,11 +306,11 @@ TEST (FilterDesign, NonNumericInputGivesAFlatDesign)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case { const char* what; BandSettings settings; double fs; };
     const Case cases[] {
-        { "NaN frequency", band (FilterShape::Bell, nan, 6.0, 1.0), 48000.0 },
-        { "NaN gain", band (FilterShape::LowShelf, 100.0, nan, 1.0), 48000.0 },
-        { "NaN Q", band (FilterShape::LowCut, 100.0, 0.0, nan, 48), 48000.0 },
-        { "zero sample rate", band (FilterShape::HighCut, 100.0, 0.0, 1.0, 18), 0.0 },
-        { "NaN sample rate", band (FilterShape::Notch, 100.0, 0.0, 1.0), nan },
+        { "NaN frequency", makeBand (FilterShape::Bell, nan, 6.0, 1.0), 48000.0 },
+        { "NaN gain", makeBand (FilterShape::LowShelf, 100.0, nan, 1.0), 48000.0 },
+        { "NaN Q", makeBand (FilterShape::LowCut, 100.0, 0.0, nan, 48), 48000.0 },
+        { "zero sample rate", makeBand (FilterShape::HighCut, 100.0, 0.0, 1.0, 18), 0.0 },
+        { "NaN sample rate", makeBand (FilterShape::Notch, 100.0, 0.0, 1.0), nan },
     };
 
     for (const auto& c : cases)
@@ -334,7 +324,7 @@ TEST (FilterDesign, NonNumericInputGivesAFlatDesign)
     EXPECT_TRUE (sameCoefficients (designShelf (false, 100.0, 6.0, 1.0, 0.0), BiquadCoefficients {}));
     EXPECT_TRUE (sameCoefficients (designBandPass (100.0, nan, 48000.0), BiquadCoefficients {}));
 
-    const auto tilt = designBand (band (FilterShape::TiltShelf, nan, 6.0, 1.0), 48000.0);
+    const auto tilt = designBand (makeBand (FilterShape::TiltShelf, nan, 6.0, 1.0), 48000.0);
     EXPECT_EQ (bandMagnitudeDb (tilt, 1000.0, 48000.0), 0.0);
 }
 
@@ -345,11 +335,11 @@ TEST (FilterDesign, ResponseMatchesTheDifferenceEquation)
     const double fs = 48000.0;
     struct Case { const char* what; BiquadCoefficients section; };
     const Case cases[] {
-        { "bell", designBand (band (FilterShape::Bell, 1200.0, 9.0, 2.0), fs).sections[0] },
+        { "bell", designBand (makeBand (FilterShape::Bell, 1200.0, 9.0, 2.0), fs).sections[0] },
         { "high shelf", designShelf (false, 5000.0, -12.0, 0.8, fs) },
         { "band pass", designBandPass (300.0, 1.0, fs) },
-        { "first-order low cut", designBand (band (FilterShape::LowCut, 500.0, 0.0, 0.707, 6), fs).sections[0] },
-        { "resonant high cut", designBand (band (FilterShape::HighCut, 8000.0, 0.0, 4.0, 12), fs).sections[0] },
+        { "first-order low cut", designBand (makeBand (FilterShape::LowCut, 500.0, 0.0, 0.707, 6), fs).sections[0] },
+        { "resonant high cut", designBand (makeBand (FilterShape::HighCut, 8000.0, 0.0, 4.0, 12), fs).sections[0] },
     };
 
     for (const auto& c : cases)
