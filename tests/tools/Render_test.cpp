@@ -1,7 +1,7 @@
 // Audio through the real binary: velqor-host renders a generated sine through the built bundle
 // with parameters set by name, and the WAV it writes must carry the bands' effect.
 
-#include "processor/FilterDesign.h"
+#include "processor/support/AudioRig.h"
 #include "support/RunHost.h"
 
 #include <gtest/gtest.h>
@@ -42,14 +42,8 @@ double settledLevelDb (const juce::AudioBuffer<float>& audio, int channel)
     return 20.0 * std::log10 (rms * std::sqrt (2.0) / 0.5);
 }
 
-double designedDb (FilterShape shape, double freq, double gain, double q, int slope, double probe)
+double designedDb (const BandSettings& band, double probe)
 {
-    BandSettings band;
-    band.type = static_cast<int> (shape);
-    band.freq = freq;
-    band.gain = gain;
-    band.q = q;
-    band.slopeDbPerOct = slope;
     return bandMagnitudeDb (designBand (band, kRate), probe, kRate);
 }
 
@@ -72,7 +66,7 @@ TEST (Render, BandsShapeTheRenderedAudio)
           { "Band 1 Shape=Bell", "Band 1 Frequency=1000", "Band 1 Gain=12", "Band 1 Q=1", "Band 1 In use=On" }, 1, 12.0 },
         { "low-cut", "sine:250",
           { "Band 4 Shape=Low Cut", "Band 4 Frequency=1000", "Band 4 Slope=24 dB/oct", "Band 4 Q=0.707", "Band 4 In use=On" }, 2,
-          designedDb (FilterShape::LowCut, 1000.0, 0.0, 0.707, 24, 250.0) },
+          designedDb (makeBand (FilterShape::LowCut, 1000.0, 0.0, 0.707, 24), 250.0) },
         { "output", "sine:1000", { "Output=-12" }, 2, -12.0 },
     };
 
