@@ -28,14 +28,6 @@ double rampTowards (double value, double target, double coefficient) noexcept
     return hasSettled (next, target) ? target : next;
 }
 
-// The same on a logarithmic scale, for frequency and Q.
-double glideLogTowards (double value, double target, double coefficient) noexcept
-{
-    const double logValue = std::log (value);
-    const double next = std::exp (logValue + (std::log (target) - logValue) * coefficient);
-    return std::abs (target - next) <= kSettledTolerance * target ? target : next;
-}
-
 bool isStructuralChange (const BandSettings& a, const BandSettings& b) noexcept
 {
     return a.type != b.type || a.slopeDbPerOct != b.slopeDbPerOct || a.place != b.place;
@@ -77,6 +69,79 @@ float outputSample (double processed, double dry, double gain, double wet) noexc
     constexpr double limit = static_cast<double> (std::numeric_limits<float>::max());
     return static_cast<float> (std::clamp ((processed * gain - dry) * wet + dry, -limit, limit));
 }
+
+// Runs one band on its part of the stereo image. `filter (channel, x)` runs the band's sections of
+// that channel (0: left or mid, 1: right or side); `blend (dry, wet)` mixes the result in at the
+// band's level. A mono buffer hears every band on its one channel.
+template <typename Filter, typename Blend>
+void placeBand (StereoPlacement place, bool stereo, double& left, double& right, Filter&& filter, Blend&& blend) noexcept
+{
+    if (! stereo)
+    {
+        left = blend (left, filter (0, left));
+        return;
+    }
+
+    switch (place)
+    {
+        case StereoPlacement::Stereo:
+            left = blend (left, filter (0, left));
+            right = blend (right, filter (1, right));
+            break;
+        case StereoPlacement::Mid:
+        case StereoPlacement::Side:
+        {
+            double mid = (left + right) * 0.5;
+            double side = (left - right) * 0.5;
+            if (place == StereoPlacement::Mid)
+                mid = blend (mid, filter (0, mid));
+            else
+                side = blend (side, filter (1, side));
+            left = mid + side;
+            right = mid - side;
+            break;
+        }
+        case StereoPlacement::Left:
+            left = blend (left, filter (0, left));
+            break;
+        case StereoPlacement::Right:
+            right = blend (right, filter (1, right));
+            break;
+        default:
+            break;
+    }
+}
+
+// One sounding section of a settled stretch: the coefficients, shared by both channels, and the
+// state of both channels side by side. Left uninitialised until filled, as the loop fills it anew
+// for every stretch.
+struct RunSection
+{
+    double b0, b1, b2, a1, a2;
+    std::array<double, 2> z1, z2;
+    int band, index;
+
+    double process (size_t channel, double x) noexcept
+    {
+        const double y = b0 * x + z1[channel];
+        z1[channel] = b1 * x - a1 * y + z2[channel];
+        z2[channel] = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+struct RunStage
+{
+    StereoPlacement place;
+    int begin, end; // range in SettledRun::sections
+};
+
+struct SettledRun
+{
+    std::array<RunSection, kNumBands * EQEngine::kMaxSections> sections;
+    std::array<RunStage, kNumBands> stages;
+    int numSections = 0, numStages = 0;
+};
 
 double glideCoefficientFor (double sampleRate) noexcept
 {
@@ -237,11 +302,11 @@ void EQEngine::glideTowardsTargets() noexcept
         auto& c = currentBands[j];
         const auto& t = targetBands[j];
         if (c.freq != t.freq)
-            c.freq = glideLogTowards (c.freq, t.freq, glideCoefficient);
+            c.freq = glideLogTowards (c.freq, t.freq, freqLog[j], targetFreqLog[j], glideCoefficient);
         if (c.gain != t.gain)
             c.gain = rampTowards (c.gain, t.gain, glideCoefficient);
         if (c.q != t.q)
-            c.q = glideLogTowards (c.q, t.q, glideCoefficient);
+            c.q = glideLogTowards (c.q, t.q, qLog[j], targetQLog[j], glideCoefficient);
 
         moving = moving || c.freq != t.freq || c.gain != t.gain || c.q != t.q;
     }
@@ -249,12 +314,27 @@ void EQEngine::glideTowardsTargets() noexcept
     glideActive = moving;
 }
 
+double EQEngine::glideLogTowards (double value, double target, CachedLog& valueLog, CachedLog& targetLog, double coefficient) noexcept
+{
+    const double logValue = valueLog.of (value);
+    const double logNext = logValue + (targetLog.of (target) - logValue) * coefficient;
+    const double next = std::exp (logNext);
+    if (std::abs (target - next) <= kSettledTolerance * target)
+        return target;
+
+    // The next step starts from here; its logarithm is already known.
+    valueLog.value = next;
+    valueLog.logarithm = logNext;
+    return next;
+}
+
 void EQEngine::designBandNow (int band) noexcept
 {
     const auto j = static_cast<size_t> (band);
     const auto cascade = designBand (currentBands[j], sampleRate);
+    // Sections past the count never run, so only the designed ones are written.
     for (auto& chain : bandChains[j])
-        for (size_t s = 0; s < chain.size(); ++s)
+        for (size_t s = 0; s < static_cast<size_t> (cascade.numSections); ++s)
             chain[s].setCoefficients (cascade.sections[s]);
 
     sectionCount[j] = cascade.numSections;
@@ -283,51 +363,6 @@ void EQEngine::installPendingStructure (int band) noexcept
     designBandNow (band);
 }
 
-template <bool fullMix>
-void EQEngine::applyBand (int band, double mix, double& left, double& right, bool stereo) noexcept
-{
-    auto& chains = bandChains[static_cast<size_t> (band)];
-    const int count = sectionCount[static_cast<size_t> (band)];
-    const auto blend = [mix] (double dry, double wet) { return fullMix ? wet : dry + (wet - dry) * mix; };
-    const auto run = [&chains, count] (int channel, double x) { return runChain (chains[static_cast<size_t> (channel)], count, x); };
-
-    if (! stereo)
-    {
-        left = blend (left, run (0, left));
-        return;
-    }
-
-    const auto place = static_cast<StereoPlacement> (currentBands[static_cast<size_t> (band)].place);
-    switch (place)
-    {
-        case StereoPlacement::Stereo:
-            left = blend (left, run (0, left));
-            right = blend (right, run (1, right));
-            break;
-        case StereoPlacement::Mid:
-        case StereoPlacement::Side:
-        {
-            double mid = (left + right) * 0.5;
-            double side = (left - right) * 0.5;
-            if (place == StereoPlacement::Mid)
-                mid = blend (mid, run (0, mid));
-            else
-                side = blend (side, run (1, side));
-            left = mid + side;
-            right = mid - side;
-            break;
-        }
-        case StereoPlacement::Left:
-            left = blend (left, run (0, left));
-            break;
-        case StereoPlacement::Right:
-            right = blend (right, run (1, right));
-            break;
-        default:
-            break;
-    }
-}
-
 void EQEngine::processSample (float* const* channels, int numChannels, int index) noexcept
 {
     const bool stereo = numChannels >= 2;
@@ -335,11 +370,17 @@ void EQEngine::processSample (float* const* channels, int numChannels, int index
     const double dryRight = stereo ? static_cast<double> (channels[1][index]) : dryLeft;
     double left = dryLeft, right = dryRight;
 
-    for (int j = 0; j < kNumBands; ++j)
+    for (size_t j = 0; j < bandChains.size(); ++j)
     {
-        const double mix = bandMix[static_cast<size_t> (j)];
-        if (mix > kSilentMix && sectionCount[static_cast<size_t> (j)] > 0)
-            applyBand<false> (j, mix, left, right, stereo);
+        const double mix = bandMix[j];
+        const int count = sectionCount[j];
+        if (mix <= kSilentMix || count == 0)
+            continue;
+
+        auto& chains = bandChains[j];
+        placeBand (static_cast<StereoPlacement> (currentBands[j].place), stereo, left, right,
+                   [&chains, count] (int channel, double x) { return runChain (chains[static_cast<size_t> (channel)], count, x); },
+                   [mix] (double dry, double wet) { return dry + (wet - dry) * mix; });
     }
 
     if (auditionMix > kSilentMix)
@@ -362,26 +403,66 @@ void EQEngine::processSample (float* const* channels, int numChannels, int index
 void EQEngine::processSettledRun (float* const* channels, int numChannels, int start, int count) noexcept
 {
     // Every crossfade rests on its target: bands are either fully in or out, and the audition either
-    // replaces the bands' output or is absent.
-    std::array<int, kNumBands> active {};
-    int numActive = 0;
-    for (int j = 0; j < kNumBands; ++j)
-        if (bandMix[static_cast<size_t> (j)] > kSilentMix && sectionCount[static_cast<size_t> (j)] > 0)
-            active[static_cast<size_t> (numActive++)] = j;
-
+    // replaces the bands' output or is absent. The sounding sections are copied side by side, with
+    // neighbouring stereo bands in one stage, so the per-sample loop walks one array.
+    SettledRun run;
     const bool stereo = numChannels >= 2;
-    const bool auditioning = auditionMix > kSilentMix;
-    float* const leftChannel = channels[0];
-    float* const rightChannel = stereo ? channels[1] : nullptr;
+    for (size_t j = 0; j < bandChains.size(); ++j)
+    {
+        if (bandMix[j] <= kSilentMix || sectionCount[j] == 0)
+            continue;
 
+        // A mono buffer hears every band on its one channel, whatever the band's placement.
+        const auto place = stereo ? static_cast<StereoPlacement> (currentBands[j].place) : StereoPlacement::Stereo;
+        if (run.numStages == 0 || place != StereoPlacement::Stereo || run.stages[static_cast<size_t> (run.numStages - 1)].place != place)
+            run.stages[static_cast<size_t> (run.numStages++)] = { place, run.numSections, run.numSections };
+
+        for (size_t s = 0; s < static_cast<size_t> (sectionCount[j]); ++s)
+        {
+            const auto& left = bandChains[j][0][s];
+            const auto& right = bandChains[j][1][s];
+            run.sections[static_cast<size_t> (run.numSections++)] = { left.b0, left.b1, left.b2, left.a1, left.a2, { left.z1, right.z1 },
+                                                                    { left.z2, right.z2 }, static_cast<int> (j), static_cast<int> (s) };
+        }
+        run.stages[static_cast<size_t> (run.numStages - 1)].end = run.numSections;
+    }
+
+    const bool auditioning = auditionMix > kSilentMix;
+    // Nothing sounds but the dry input at unity, or the dry input alone: the buffer already holds the output.
+    if (run.numStages == 0 && ! auditioning && (wetMix == 0.0 || (wetMix == 1.0 && outputGain == 1.0)))
+        return;
+
+    float* const leftChannel = channels[0];
+    float* const rightChannel = stereo ? channels[1] : channels[0];
     for (int i = start; i < start + count; ++i)
     {
         const double dryLeft = leftChannel[i];
-        const double dryRight = stereo ? static_cast<double> (rightChannel[i]) : dryLeft;
+        const double dryRight = rightChannel[i];
         double left = dryLeft, right = dryRight;
 
-        for (int a = 0; a < numActive; ++a)
-            applyBand<true> (active[static_cast<size_t> (a)], 1.0, left, right, stereo);
+        for (int st = 0; st < run.numStages; ++st)
+        {
+            const auto& stage = run.stages[static_cast<size_t> (st)];
+            auto* const first = run.sections.data() + stage.begin;
+            auto* const last = run.sections.data() + stage.end;
+            if (stage.place == StereoPlacement::Stereo)
+            {
+                for (auto* section = first; section != last; ++section)
+                {
+                    left = section->process (0, left);
+                    right = section->process (1, right);
+                }
+                continue;
+            }
+            placeBand (stage.place, stereo, left, right,
+                       [first, last] (int channel, double x)
+                       {
+                           for (auto* section = first; section != last; ++section)
+                               x = section->process (static_cast<size_t> (channel), x);
+                           return x;
+                       },
+                       [] (double, double wet) { return wet; });
+        }
 
         if (auditioning)
         {
@@ -392,6 +473,18 @@ void EQEngine::processSettledRun (float* const* channels, int numChannels, int s
         leftChannel[i] = outputSample (left, dryLeft, outputGain, wetMix);
         if (stereo)
             rightChannel[i] = outputSample (right, dryRight, outputGain, wetMix);
+    }
+
+    for (int k = 0; k < run.numSections; ++k)
+    {
+        const auto& section = run.sections[static_cast<size_t> (k)];
+        auto& band = bandChains[static_cast<size_t> (section.band)];
+        for (size_t ch = 0; ch < band.size(); ++ch)
+        {
+            auto& target = band[ch][static_cast<size_t> (section.index)];
+            target.z1 = section.z1[ch];
+            target.z2 = section.z2[ch];
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 // One second-order section in transposed direct form II: the coefficients of a BiquadCoefficients
 // plus the running state. Redesigning replaces the coefficients and keeps the state, so a glide
@@ -102,8 +103,27 @@ private:
     void advanceCrossfades() noexcept;
     void finishBlock() noexcept;
 
-    template <bool fullMix>
-    void applyBand (int band, double mix, double& left, double& right, bool stereo) noexcept;
+    // A value with its natural logarithm, recomputed only when the value changes.
+    struct CachedLog
+    {
+        double value = std::numeric_limits<double>::quiet_NaN();
+        double logarithm = 0.0;
+
+        double of (double v) noexcept
+        {
+            if (v != value)
+            {
+                value = v;
+                logarithm = std::log (v);
+            }
+            return logarithm;
+        }
+    };
+
+    // One glide step on a logarithmic scale, for frequency and Q.
+    static double glideLogTowards (double value, double target, CachedLog& valueLog, CachedLog& targetLog, double coefficient) noexcept;
+
+    std::array<CachedLog, kNumBands> freqLog, qLog, targetFreqLog, targetQLog;
 
     // What each band's coefficients were last designed from; a redesign from equal settings is skipped.
     BandSnapshot designedFrom {};
