@@ -102,11 +102,10 @@ void EQProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = readStateXml (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+    auto state = readStateTree (data, sizeInBytes, parameters.state.getType());
+    if (! state.isValid())
         return;
 
-    auto state = juce::ValueTree::fromXml (*xml);
     if (isLegacyState (state))
         convertLegacyBands (state);
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <vector>
 
 namespace
@@ -21,7 +22,7 @@ const juce::Identifier kVersionKey ("version");
 // what would exhaust a host thread's stack or make the reader's work noticeable.
 constexpr int kMaxXmlDepth = 16;
 constexpr int kMaxXmlElements = 4096;
-constexpr int kMaxXmlAttributes = 16384;
+constexpr int kMaxXmlAttributes = 4096;
 
 // More exponent digits than any finite float needs; longer ones would overflow the framework's reader.
 constexpr int kMaxExponentDigits = 4;
@@ -223,7 +224,16 @@ private:
 
     const std::vector<juce::juce_wchar>& chars;
 };
-} // namespace
+
+bool hasRepeatedProperties (const juce::ValueTree& tree)
+{
+    std::set<juce::String> names;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (! names.insert (tree.getPropertyName (i).toString()).second)
+            return true;
+
+    return std::any_of (tree.begin(), tree.end(), [] (const juce::ValueTree& child) { return hasRepeatedProperties (child); });
+}
 
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
 {
@@ -249,6 +259,17 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
         return {};
 
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+}
+} // namespace
+
+juce::ValueTree readStateTree (const void* data, int sizeInBytes, const juce::Identifier& rootType)
+{
+    const auto xml = readStateXml (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (rootType.toString()))
+        return {};
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    return hasRepeatedProperties (tree) ? juce::ValueTree() : tree;
 }
 
 std::optional<double> readFiniteNumber (const juce::var& value)

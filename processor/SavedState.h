@@ -18,11 +18,13 @@ struct StoredSettings
 // Blocks without a "version", or below this one, come from the six-band layout.
 inline constexpr int kStateVersion = 2;
 
-// Unpacks a block written by copyXmlToBinary. Returns nothing for anything else, and also for text
-// that could drive the XML reader into unbounded recursion, expansion or work: invalid UTF-8,
-// DTDs, CDATA, named entities other than the five predefined ones, or more nesting, elements or
-// attributes than a block of ours ever holds.
-std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
+// Unpacks a block written by copyXmlToBinary into a tree whose root has type `rootType`. Returns
+// an invalid tree for anything else, and also for text that could drive the XML reader into
+// unbounded recursion, expansion or work (invalid UTF-8, DTDs, CDATA, named entities other than
+// the five predefined ones, more nesting, elements or attributes than a block of ours ever holds)
+// and for an element naming one property twice, which would be read from the first and saved
+// from the last.
+juce::ValueTree readStateTree (const void* data, int sizeInBytes, const juce::Identifier& rootType);
 
 // A number as stored in a block: integer or decimal text, optionally signed, with an optional
 // exponent and surrounding spaces, or a numeric var. Anything else, and anything not finite,

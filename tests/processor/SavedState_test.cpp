@@ -385,6 +385,7 @@ TEST (SavedState, HostileBlocksChangeNothing)
         { "markup in an entity", rawBlock ("<VELQOR preset=\"3\" uiW=\"2000\">&<PARAM id=\"b0gain\" value=\"5\"/>;</VELQOR>") },
         { "CDATA", rawBlock ("<VELQOR preset=\"3\" uiW=\"2000\"><![CDATA[x]]></VELQOR>") },
         { "invalid UTF-8", rawBlock ("<VELQOR preset=\"3\" uiW=\"2000\"><PARAM id=\"b0gain\" value=\"5\"/></VELQOR>\xf0") },
+        { "a property named twice", rawBlock ("<VELQOR preset=\"3\" uiW=\"2000\"><PARAM id=\"b0gain\" value=\"5\" value=\"6\"/></VELQOR>") },
         { "stray continuation byte", rawBlock ("<VELQOR preset=\"3\" uiW=\"2000\" x=\"\xbc\"/>") },
     };
 
