@@ -119,7 +119,7 @@ struct RunSection
 {
     double b0, b1, b2, a1, a2;
     std::array<double, 2> z1, z2;
-    int band, index;
+    int band, index, bandSections;
 
     double process (size_t channel, double x) noexcept
     {
@@ -251,24 +251,17 @@ void EQEngine::process (float* const* channels, int numChannels, int numSamples)
     // A block without channels carries no audio; it only ends like a block of zero samples.
     if (numChannels > 0)
     {
-        for (int i = 0; i < numSamples;)
+        for (int i = 0; i < numSamples; ++i)
         {
-            if (smoothingCounter == 0 && glideActive)
-                glideTowardsTargets();
-
+            // Within a block nothing moves a crossfade that rests, so the rest of the block is one stretch.
             if (crossfadesSettled())
             {
-                const int remaining = numSamples - i;
-                const int count = glideActive ? std::min (remaining, kSmoothingInterval - smoothingCounter) : remaining;
-                processSettledRun (channels, numChannels, i, count);
-                smoothingCounter = (smoothingCounter + count) % kSmoothingInterval;
-                i += count;
+                processSettledRun (channels, numChannels, i, numSamples - i);
+                break;
             }
-            else
-            {
-                processSample (channels, numChannels, i);
-                ++i;
-            }
+            if (smoothingCounter == 0 && glideActive)
+                glideTowardsTargets();
+            processSample (channels, numChannels, i);
         }
     }
     finishBlock();
@@ -404,88 +397,142 @@ void EQEngine::processSettledRun (float* const* channels, int numChannels, int s
 {
     // Every crossfade rests on its target: bands are either fully in or out, and the audition either
     // replaces the bands' output or is absent. The sounding sections are copied side by side, with
-    // neighbouring stereo bands in one stage, so the per-sample loop walks one array.
-    SettledRun run;
+    // neighbouring stereo bands in one stage, so the per-sample loop walks one array; a redesign
+    // only refreshes their coefficients.
     const bool stereo = numChannels >= 2;
-    for (size_t j = 0; j < bandChains.size(); ++j)
+    SettledRun run;
+
+    const auto gather = [this, &run, stereo]
     {
-        if (bandMix[j] <= kSilentMix || sectionCount[j] == 0)
-            continue;
-
-        // A mono buffer hears every band on its one channel, whatever the band's placement.
-        const auto place = stereo ? static_cast<StereoPlacement> (currentBands[j].place) : StereoPlacement::Stereo;
-        if (run.numStages == 0 || place != StereoPlacement::Stereo || run.stages[static_cast<size_t> (run.numStages - 1)].place != place)
-            run.stages[static_cast<size_t> (run.numStages++)] = { place, run.numSections, run.numSections };
-
-        for (size_t s = 0; s < static_cast<size_t> (sectionCount[j]); ++s)
+        run.numSections = run.numStages = 0;
+        for (size_t j = 0; j < bandChains.size(); ++j)
         {
-            const auto& left = bandChains[j][0][s];
-            const auto& right = bandChains[j][1][s];
-            run.sections[static_cast<size_t> (run.numSections++)] = { left.b0, left.b1, left.b2, left.a1, left.a2, { left.z1, right.z1 },
-                                                                    { left.z2, right.z2 }, static_cast<int> (j), static_cast<int> (s) };
+            if (bandMix[j] <= kSilentMix || sectionCount[j] == 0)
+                continue;
+
+            // A mono buffer hears every band on its one channel, whatever the band's placement.
+            const auto place = stereo ? static_cast<StereoPlacement> (currentBands[j].place) : StereoPlacement::Stereo;
+            if (run.numStages == 0 || place != StereoPlacement::Stereo || run.stages[static_cast<size_t> (run.numStages - 1)].place != place)
+                run.stages[static_cast<size_t> (run.numStages++)] = { place, run.numSections, run.numSections };
+
+            for (size_t s = 0; s < static_cast<size_t> (sectionCount[j]); ++s)
+            {
+                const auto& left = bandChains[j][0][s];
+                const auto& right = bandChains[j][1][s];
+                run.sections[static_cast<size_t> (run.numSections++)] = { left.b0, left.b1, left.b2, left.a1, left.a2, { left.z1, right.z1 },
+                                                                        { left.z2, right.z2 }, static_cast<int> (j), static_cast<int> (s),
+                                                                        sectionCount[j] };
+            }
+            run.stages[static_cast<size_t> (run.numStages - 1)].end = run.numSections;
         }
-        run.stages[static_cast<size_t> (run.numStages - 1)].end = run.numSections;
-    }
+    };
+
+    const auto scatter = [this, &run]
+    {
+        for (int k = 0; k < run.numSections; ++k)
+        {
+            const auto& section = run.sections[static_cast<size_t> (k)];
+            auto& band = bandChains[static_cast<size_t> (section.band)];
+            for (size_t ch = 0; ch < band.size(); ++ch)
+            {
+                auto& target = band[ch][static_cast<size_t> (section.index)];
+                target.z1 = section.z1[ch];
+                target.z2 = section.z2[ch];
+            }
+        }
+    };
+
+    // After a redesign: new coefficients in place, or a fresh gathering if a band's section count moved.
+    const auto refresh = [this, &run, &gather, &scatter]
+    {
+        for (int k = 0; k < run.numSections; ++k)
+        {
+            auto& section = run.sections[static_cast<size_t> (k)];
+            if (sectionCount[static_cast<size_t> (section.band)] != section.bandSections)
+            {
+                scatter();
+                gather();
+                return;
+            }
+            const auto& designed = bandChains[static_cast<size_t> (section.band)][0][static_cast<size_t> (section.index)];
+            section.b0 = designed.b0;
+            section.b1 = designed.b1;
+            section.b2 = designed.b2;
+            section.a1 = designed.a1;
+            section.a2 = designed.a2;
+        }
+    };
+
+    if (smoothingCounter == 0 && glideActive)
+        glideTowardsTargets();
+    gather();
 
     const bool auditioning = auditionMix > kSilentMix;
-    // Nothing sounds but the dry input at unity, or the dry input alone: the buffer already holds the output.
-    if (run.numStages == 0 && ! auditioning && (wetMix == 0.0 || (wetMix == 1.0 && outputGain == 1.0)))
-        return;
-
     float* const leftChannel = channels[0];
     float* const rightChannel = stereo ? channels[1] : channels[0];
-    for (int i = start; i < start + count; ++i)
-    {
-        const double dryLeft = leftChannel[i];
-        const double dryRight = rightChannel[i];
-        double left = dryLeft, right = dryRight;
 
-        for (int st = 0; st < run.numStages; ++st)
+    const auto runSamples = [&] (int first, int numToRun)
+    {
+        // Nothing sounds but the dry input at unity, or the dry input alone: the buffer already holds the output.
+        if (run.numStages == 0 && ! auditioning && (wetMix == 0.0 || (wetMix == 1.0 && outputGain == 1.0)))
+            return;
+
+        for (int i = first; i < first + numToRun; ++i)
         {
-            const auto& stage = run.stages[static_cast<size_t> (st)];
-            auto* const first = run.sections.data() + stage.begin;
-            auto* const last = run.sections.data() + stage.end;
-            if (stage.place == StereoPlacement::Stereo)
+            const double dryLeft = leftChannel[i];
+            const double dryRight = rightChannel[i];
+            double left = dryLeft, right = dryRight;
+
+            for (int st = 0; st < run.numStages; ++st)
             {
-                for (auto* section = first; section != last; ++section)
+                const auto& stage = run.stages[static_cast<size_t> (st)];
+                auto* const firstSection = run.sections.data() + stage.begin;
+                auto* const lastSection = run.sections.data() + stage.end;
+                if (stage.place == StereoPlacement::Stereo)
                 {
-                    left = section->process (0, left);
-                    right = section->process (1, right);
+                    for (auto* section = firstSection; section != lastSection; ++section)
+                    {
+                        left = section->process (0, left);
+                        right = section->process (1, right);
+                    }
+                    continue;
                 }
-                continue;
+                placeBand (stage.place, stereo, left, right,
+                           [firstSection, lastSection] (int channel, double x)
+                           {
+                               for (auto* section = firstSection; section != lastSection; ++section)
+                                   x = section->process (static_cast<size_t> (channel), x);
+                               return x;
+                           },
+                           [] (double, double wet) { return wet; });
             }
-            placeBand (stage.place, stereo, left, right,
-                       [first, last] (int channel, double x)
-                       {
-                           for (auto* section = first; section != last; ++section)
-                               x = section->process (static_cast<size_t> (channel), x);
-                           return x;
-                       },
-                       [] (double, double wet) { return wet; });
+
+            if (auditioning)
+            {
+                left = auditionFilter[0].process (dryLeft);
+                right = stereo ? auditionFilter[1].process (dryRight) : left;
+            }
+
+            leftChannel[i] = outputSample (left, dryLeft, outputGain, wetMix);
+            if (stereo)
+                rightChannel[i] = outputSample (right, dryRight, outputGain, wetMix);
         }
+    };
 
-        if (auditioning)
-        {
-            left = auditionFilter[0].process (dryLeft);
-            right = stereo ? auditionFilter[1].process (dryRight) : left;
-        }
-
-        leftChannel[i] = outputSample (left, dryLeft, outputGain, wetMix);
-        if (stereo)
-            rightChannel[i] = outputSample (right, dryRight, outputGain, wetMix);
-    }
-
-    for (int k = 0; k < run.numSections; ++k)
+    const int end = start + count;
+    for (int i = start; i < end;)
     {
-        const auto& section = run.sections[static_cast<size_t> (k)];
-        auto& band = bandChains[static_cast<size_t> (section.band)];
-        for (size_t ch = 0; ch < band.size(); ++ch)
+        const int numToRun = glideActive ? std::min (end - i, kSmoothingInterval - smoothingCounter) : end - i;
+        runSamples (i, numToRun);
+        i += numToRun;
+        smoothingCounter = (smoothingCounter + numToRun) % kSmoothingInterval;
+        if (i < end && smoothingCounter == 0 && glideActive)
         {
-            auto& target = band[ch][static_cast<size_t> (section.index)];
-            target.z1 = section.z1[ch];
-            target.z2 = section.z2[ch];
+            glideTowardsTargets();
+            refresh();
         }
     }
+    scatter();
 }
 
 void EQEngine::advanceCrossfades() noexcept
