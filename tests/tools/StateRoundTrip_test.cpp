@@ -94,4 +94,9 @@ TEST (StateRoundTrip, AFreshInstanceRestoresEveryParameterAndTheProgram)
     EXPECT_NEAR (texts.at ("Band 1 Frequency").getFloatValue(), 450.0f, 1.0e-3f);
     EXPECT_EQ (texts.at ("Band 3 Gain").getFloatValue(), 4.5f);
     EXPECT_EQ (texts.at ("Band 7 In use"), "Off");
+
+    // Every parameter as the host shows it matches the instance that saved the state.
+    const auto original = parameterTexts (runHost ("params", { "--program", "31", "--set", "Band 3 Gain=4.5" }).output);
+    ASSERT_EQ (original.size(), 99u);
+    EXPECT_EQ (texts, original);
 }

@@ -32,6 +32,19 @@ juce::AudioProcessorParameter* findParameterByName (juce::AudioPluginInstance& i
     return nullptr;
 }
 
+namespace
+{
+// A program change makes the plug-in set every band itself. It reports such changes through its
+// audio processing, which the framework's VST3 host does not take into its own view of the
+// parameters. Restoring the instance's own state makes the host read every value again.
+void refreshHostView (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    instance.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+}
+} // namespace
+
 bool applyOptions (juce::AudioPluginInstance& instance, const CommandLine& cl, juce::String& error)
 {
     if (cl.stateToLoad.has_value())
@@ -46,7 +59,10 @@ bool applyOptions (juce::AudioPluginInstance& instance, const CommandLine& cl, j
     }
 
     if (cl.program.has_value())
+    {
         instance.setCurrentProgram (*cl.program);
+        refreshHostView (instance);
+    }
 
     for (const auto& [name, text] : cl.settings)
     {
