@@ -35,13 +35,22 @@ BiquadCoefficients finiteOrIdentity (const BiquadCoefficients& c) noexcept
 
 BiquadCoefficients normalised (double b0, double b1, double b2, double a0, double a1, double a2) noexcept
 {
-    return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+    // One division instead of five: the engine redesigns every band many times a second while gliding.
+    const double scale = 1.0 / a0;
+    return { b0 * scale, b1 * scale, b2 * scale, a1 * scale, a2 * scale };
+}
+
+// 10^(gainDb / 40), the shelf and peak amplitude; exp is markedly cheaper than pow.
+double amplitudeForGain (double gainDb) noexcept
+{
+    constexpr double ln10Over40 = 2.302585092994046 / 40.0;
+    return std::exp (gainDb * ln10Over40);
 }
 
 BiquadCoefficients designBell (double omega, double q, double gainDb) noexcept
 {
     const double alpha = std::sin (omega) / (2.0 * q);
-    const double a = std::pow (10.0, gainDb / 40.0);
+    const double a = amplitudeForGain (gainDb);
     const double cosine = std::cos (omega);
     return normalised (1.0 + alpha * a, -2.0 * cosine, 1.0 - alpha * a, 1.0 + alpha / a, -2.0 * cosine, 1.0 - alpha / a);
 }
@@ -147,7 +156,7 @@ BiquadCoefficients designShelf (bool isLowShelf, double freq, double gainDb, dou
 {
     const double omega = twoPi * boundFrequency (freq, sampleRate) / sampleRate;
     const double c = std::cos (omega);
-    const double a = std::pow (10.0, gainDb / 40.0);
+    const double a = amplitudeForGain (gainDb);
     const double beta = 2.0 * std::sqrt (a) * std::sin (omega) / (2.0 * q);
 
     // The high shelf is the low shelf mirrored in frequency: the sign of every cosine term flips.
