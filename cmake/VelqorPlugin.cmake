@@ -37,8 +37,7 @@ target_compile_definitions(Velqor
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         JUCE_USE_FLAC=0
-        JUCE_USE_OGGVORBIS=0
-        JUCE_MODAL_LOOPS_PERMITTED=1)
+        JUCE_USE_OGGVORBIS=0)
 
 target_link_libraries(Velqor
     PRIVATE
