@@ -62,6 +62,14 @@ TEST (PluginLoadErrors, MissingBundleAndBadArgumentsFail)
     EXPECT_EQ (process.getExitCode(), 1u);
     EXPECT_TRUE (output.contains ("no such bundle")) << output;
 
+    // Unreadable inputs are reported, never crash the host.
+    const auto missingInput = runHost ("render", { "--in", "/nonexistent/input.wav", "--out", testWorkDirectory().getChildFile ("unused.wav").getFullPathName() });
+    EXPECT_EQ (missingInput.exitCode, 1);
+    EXPECT_TRUE (missingInput.output.contains ("cannot read WAV file")) << missingInput.output;
+    const auto missingState = runHost ("params", { "--load-state", "/nonexistent/project.state" });
+    EXPECT_EQ (missingState.exitCode, 1);
+    EXPECT_TRUE (missingState.output.contains ("cannot read state file")) << missingState.output;
+
     const auto unknown = runHost ("frobnicate");
     EXPECT_EQ (unknown.exitCode, 2);
     EXPECT_TRUE (unknown.output.contains ("unknown command")) << unknown.output;

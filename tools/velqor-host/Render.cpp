@@ -9,7 +9,9 @@ namespace
 bool readInput (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
 {
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (auto stream = file.createInputStream())
+        reader.reset (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr)
     {
         error = "cannot read WAV file " + file.getFullPathName();
@@ -67,7 +69,12 @@ bool writeOutput (const juce::File& file, const juce::AudioBuffer<float>& audio,
         return false;
     }
     stream.release(); // the writer owns the stream now
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+    {
+        error = "cannot write WAV file " + file.getFullPathName();
+        return false;
+    }
+    return true;
 }
 } // namespace
 
