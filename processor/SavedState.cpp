@@ -1,6 +1,7 @@
 #include "processor/SavedState.h"
 
 #include "processor/BandSettings.h"
+#include "processor/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
 
 #include <algorithm>
@@ -316,7 +317,7 @@ StoredSettings readStoredSettings (const juce::ValueTree& state, const StoredSet
 {
     StoredSettings settings = current;
     const auto preset = readFiniteNumber (state[kPresetKey]);
-    settings.preset = preset.has_value() ? clampToInt (*preset, -1, 35) : -1;
+    settings.preset = preset.has_value() ? clampToInt (*preset, -1, kNumFactoryPresets - 1) : -1;
 
     for (const auto& setting : kEditorSettingFields)
         if (const auto value = readFiniteNumber (state[setting.key]))

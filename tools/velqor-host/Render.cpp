@@ -30,6 +30,14 @@ bool readInput (const juce::File& file, juce::AudioBuffer<float>& audio, double&
 
 bool generateSignal (const CommandLine& cl, juce::AudioBuffer<float>& audio, juce::String& error)
 {
+    const bool isSine = cl.signal.startsWith ("sine:");
+    const double sineHz = cl.signal.fromFirstOccurrenceOf (":", false, false).getDoubleValue();
+    if (! (cl.signal == "noise" || cl.signal == "impulse" || cl.signal == "silence" || (isSine && sineHz > 0.0)))
+    {
+        error = "unknown signal: " + cl.signal;
+        return false;
+    }
+
     audio.setSize (cl.channels, juce::roundToInt (cl.seconds * cl.sampleRate));
     audio.clear();
     juce::Random random (1);
@@ -41,14 +49,9 @@ bool generateSignal (const CommandLine& cl, juce::AudioBuffer<float>& audio, juc
             value = (random.nextFloat() * 2.0f - 1.0f) * 0.25f;
         else if (cl.signal == "impulse")
             value = i == 0 ? 1.0f : 0.0f;
-        else if (cl.signal.startsWith ("sine:") && cl.signal.fromFirstOccurrenceOf (":", false, false).getDoubleValue() > 0.0)
-            value = 0.5f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * i
-                                                         * cl.signal.fromFirstOccurrenceOf (":", false, false).getDoubleValue() / cl.sampleRate));
-        else if (cl.signal != "silence")
-        {
-            error = "unknown signal: " + cl.signal;
-            return false;
-        }
+        else if (isSine)
+            value = 0.5f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * i * sineHz / cl.sampleRate));
+
         for (int ch = 0; ch < audio.getNumChannels(); ++ch)
             audio.setSample (ch, i, value);
     }
