@@ -1,5 +1,7 @@
 #include "processor/EQProcessor.h"
 
+#include "editor/EQEditor.h"
+
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SavedState.h"
@@ -73,7 +75,7 @@ juce::AudioProcessorParameter* EQProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* EQProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new EQEditor (*this);
 }
 
 bool EQProcessor::hasEditor() const { return true; }

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "processor/BandSettings.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <vector>
+
+class EQEditor;
+
+// The response graph: grid, spectrum, band areas, summed curves and nodes (GraphView.cpp), and the
+// editing of bands with the mouse (GraphInteraction.cpp). It draws from the editor's band snapshot
+// and writes every edit through the processor's parameters. Message thread only.
+class GraphView : public juce::Component,
+                  public juce::SettableTooltipClient
+{
+public:
+    explicit GraphView (EQEditor&);
+    ~GraphView() override;
+
+    // Mouse editing, in GraphInteraction.cpp.
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Geometry of the current plot; see GraphGeometry.h for the pure forms.
+    juce::Rectangle<float> getPlotArea() const noexcept { return plotArea; }
+    double displayRangeDb() const;
+    float xForFrequency (double hz) const;
+    double frequencyForX (float x) const;
+    float yForDb (double db) const;
+    double dbForY (float y) const;
+    juce::Point<float> nodePosition (int band) const;
+    float widthHandleX (int band, int side) const;
+
+    // Brings the curve cache in line with the snapshot, plot, range and sample rate.
+    void updateCurves();
+    void drawGrid (juce::Graphics&);
+    void drawAnalyzer (juce::Graphics&);
+    juce::Path analyzerPath (const std::vector<float>& values, bool closed) const;
+
+    // Mouse editing helpers, in GraphInteraction.cpp.
+    int bandAt (juce::Point<float> position) const;
+    void beginDrag (int band, bool widthMode);
+    void endDrag();
+    void showBandMenu (int band);
+    void drawHoverInfo (juce::Graphics&);
+
+    int hoverBand = -1;
+    int dragBand = -1;
+    int dragHandleSide = 0;
+
+private:
+    EQEditor& owner;
+    juce::Rectangle<float> plotArea;
+
+    // Interaction state.
+    juce::Point<float> mouseDownPosition;
+    juce::Point<float> lastMousePosition { -1.0f, -1.0f };
+    double dragStartFreq = 0.0, dragStartGain = 0.0;
+    double dragStartQ = 1.0;
+    bool mouseInside = false;
+
+    // Curve cache and what it was computed from.
+    BandSnapshot cachedBands {};
+    juce::Rectangle<float> cachedPlotArea;
+    double cachedRange = 0.0;
+    double cachedSampleRate = 0.0;
+    bool curvesValid = false;
+    bool hasSideOrRightBand = false;
+    std::array<juce::Path, kNumBands> bandFillPaths;
+    std::array<juce::Path, kNumBands> bandCurvePaths;
+    juce::Path solidSumPath, dashedSumPath;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphView)
+};

@@ -1,0 +1,5 @@
+#include "editor/SpectrumAnalyzer.h"
+
+void SpectrumAnalyzer::prepare (int, double) {}
+void SpectrumAnalyzer::push (const float*, int) {}
+void SpectrumAnalyzer::computeSpectrum (int, float) {}

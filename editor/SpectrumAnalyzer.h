@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <memory>
+#include <vector>
+
+// Spectrum of one mono signal for the graph: a ring of the latest samples, a Hann-windowed FFT,
+// levels on a logarithmic frequency axis with rise and fall ballistics. Knows nothing of the GUI;
+// the editor's refresh tick drives it on the message thread.
+class SpectrumAnalyzer
+{
+public:
+    // (Re)configures for an FFT of 2^order points at that rate; nothing happens when neither changed.
+    void prepare (int order, double newSampleRate);
+
+    // Appends samples to the ring; dropped while unprepared.
+    void push (const float* samples, int count);
+
+    // Analyses the ring into numPoints display levels; decay sets how slowly levels fall.
+    void computeSpectrum (int numPoints, float decay);
+
+    int getFftSize() const noexcept { return fftSize; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    std::vector<float> displayDb;
+    bool hasSignal = false;
+
+private:
+    int fftOrder = 0;
+    int fftSize = 0;
+    int writeIndex = 0;
+    double sampleRate = 48000.0;
+    std::unique_ptr<juce::dsp::FFT> fft;
+    std::vector<float> ring, window, fftData, magnitudes;
+};
