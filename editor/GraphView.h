@@ -34,6 +34,10 @@ public:
     // Geometry of the current plot; see GraphGeometry.h for the pure forms.
     juce::Rectangle<float> getPlotArea() const noexcept { return plotArea; }
     double displayRangeDb() const;
+    // The rate curves and cut nodes are designed at (48 kHz until the host prepares the processor).
+    double sampleRate() const;
+    // False when the plot is too small to map pixels back to values: nothing is drawn or hit then.
+    bool hasUsablePlot() const noexcept;
     float xForFrequency (double hz) const;
     double frequencyForX (float x) const;
     float yForDb (double db) const;
