@@ -6,11 +6,28 @@
 
 // Value texts of the graph and the band panel, and the reading of typed values. Pure functions.
 
-// Three significant digits: "56.8 Hz", "440 Hz", "1.23 kHz", "12.3 kHz".
+// Three significant digits: "56.8 Hz", "440 Hz", "1.23 kHz", "12.3 kHz". The format is chosen after
+// rounding, so 999.6 Hz reads "1.00 kHz".
 juce::String formatFrequency (double hz);
 
 // Two decimals with a sign above +0.004 dB: "+1.50 dB", "0.00 dB", "-3.00 dB".
 juce::String formatGain (double db);
 
-// The nearest equal-tempered note and the offset in cents: "A4", "B5 +21c".
+// Two decimals, no unit: "0.71".
+juce::String formatQ (double q);
+
+// The nearest equal-tempered note and the offset in cents: "A4", "B5 +21c". Empty for a frequency
+// that is not positive and finite.
 juce::String noteName (double hz);
+
+// Typed or pasted text read back as a knob value. Units and other letters are dropped; the result is
+// finite and within limits, or empty when the text holds no digit (the knob then keeps its value).
+
+// Hz; a "k" anywhere (either case, as in "2.5k" or "1 KHZ") multiplies by 1000; a minus sign is dropped.
+std::optional<double> parseFrequency (const juce::String& text, juce::Range<double> limits);
+
+// dB; a minus sign (hyphen or U+2212) before the first digit makes it negative.
+std::optional<double> parseGain (const juce::String& text, juce::Range<double> limits);
+
+// A minus sign is dropped.
+std::optional<double> parseQ (const juce::String& text, juce::Range<double> limits);
