@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class AnalyzerFifo;
 class EQProcessor;
 
 // The plug-in's window: top bar, response graph, band panel. It keeps the view state (selection,
@@ -33,6 +34,9 @@ public:
     // Selects band 0..11, or none with -1; a band not in use counts as none. Ends a solo of another band.
     void selectBand (int index);
 
+    // The level the meter shows: the output peak with a falling release.
+    float getOutputLevel() const noexcept { return outputLevel; }
+
     // Shared with the graph and the band panel, which read them directly.
     EQProcessor& processor;
     eqtheme::LookAndFeel theme;
@@ -44,6 +48,24 @@ public:
 
 private:
     std::unique_ptr<juce::Drawable> logo;
+
+public:
+    // The top bar's controls; the menus (PresetMenus.h) work on them.
+    juce::TextButton prevButton { "<" }, nextButton { ">" }, presetButton { "FLAT" }, analyzerButton { "ANALYZER" };
+    juce::ComboBox rangeBox;
+    juce::Slider outputKnob;
+    juce::ToggleButton bypassButton { "BYPASS" };
+
+private:
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> outputAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
+    std::vector<float> fifoScratch;
+    float outputLevel = 0.0f;
+    juce::TooltipWindow tooltipWindow { this, 600 };
+
+    void drainFifo (AnalyzerFifo&, SpectrumAnalyzer&);
+    void paintOutputStrip (juce::Graphics&);
+    juce::Rectangle<int> topStrip() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQEditor)
 };

@@ -113,12 +113,12 @@ void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto settings = readStoredSettings (state, currentSettings());
     currentPreset.exchange (settings.preset);
-    uiWidth = settings.uiWidth;
-    uiHeight = settings.uiHeight;
-    analyzerMode = settings.analyzerMode;
-    analyzerResolution = settings.analyzerResolution;
-    analyzerSpeed = settings.analyzerSpeed;
-    displayRange = settings.displayRange;
+    uiWidth.store (settings.uiWidth, std::memory_order_relaxed);
+    uiHeight.store (settings.uiHeight, std::memory_order_relaxed);
+    analyzerMode.store (settings.analyzerMode, std::memory_order_relaxed);
+    analyzerResolution.store (settings.analyzerResolution, std::memory_order_relaxed);
+    analyzerSpeed.store (settings.analyzerSpeed, std::memory_order_relaxed);
+    displayRange.store (settings.displayRange, std::memory_order_relaxed);
     removeStoredSettings (state);
     removeUnreadableParameterValues (state, parameters);
     addUnmentionedParameters (state, parameters);
@@ -136,7 +136,9 @@ void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 StoredSettings EQProcessor::currentSettings() const
 {
-    return { currentPreset.load(), uiWidth, uiHeight, analyzerMode, analyzerResolution, analyzerSpeed, displayRange };
+    constexpr auto relaxed = std::memory_order_relaxed;
+    return { currentPreset.load(), uiWidth.load (relaxed), uiHeight.load (relaxed), analyzerMode.load (relaxed),
+             analyzerResolution.load (relaxed), analyzerSpeed.load (relaxed), displayRange.load (relaxed) };
 }
 
 void EQProcessor::applyPreset (int index)

@@ -59,13 +59,14 @@ public:
     std::atomic<int> soloBand { -1 };
     std::atomic<bool> analyzerActive { false };
 
-    // Editor settings saved with the state; message thread only.
-    int uiWidth = 1120;
-    int uiHeight = 700;
-    int analyzerMode = 2;
-    int analyzerResolution = 2;
-    int analyzerSpeed = 1;
-    int displayRange = 2;
+    // Editor settings saved with the state. The editor writes them on the message thread while a
+    // host may save or load the state on another; each is a value of its own, so relaxed order will do.
+    std::atomic<int> uiWidth { 1120 };
+    std::atomic<int> uiHeight { 700 };
+    std::atomic<int> analyzerMode { 2 };
+    std::atomic<int> analyzerResolution { 2 };
+    std::atomic<int> analyzerSpeed { 1 };
+    std::atomic<int> displayRange { 2 };
 
     EQEngine engine;
 

@@ -100,4 +100,19 @@ juce::Font capsFont (float height)
 {
     return makeFont (getEmbeddedFonts().interSemiBold, height).withExtraKerningFactor (0.12f);
 }
+
+juce::Font withEmbeddedTypeface (const juce::Font& font)
+{
+    if (font.getTypefaceName() != juce::Font::getDefaultSansSerifFontName())
+        return font;
+
+    const auto& fonts = getEmbeddedFonts();
+    const auto& typeface = font.isBold() ? fonts.interSemiBold : fonts.interRegular;
+    if (typeface == nullptr)
+        return font;
+
+    return makeFont (typeface, font.getHeight())
+        .withHorizontalScale (font.getHorizontalScale())
+        .withExtraKerningFactor (font.getExtraKerningFactor());
+}
 } // namespace eqtheme

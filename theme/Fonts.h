@@ -34,4 +34,10 @@ juce::Font displayFont (float height, bool bold = false);
 
 // Inter SemiBold, spaced out for short upper-case captions.
 juce::Font capsFont (float height);
+
+// A font left at the framework's default typeface (as labels start out) made from the embedded
+// set instead: Inter Regular, or Inter SemiBold when bold, at the same height, scale and kerning.
+// Other fonts come back unchanged. The framework would look the default typeface up through the
+// global default look-and-feel, which is not the editor's theme.
+juce::Font withEmbeddedTypeface (const juce::Font&);
 } // namespace eqtheme

@@ -123,6 +123,12 @@ void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& butto
 }
 
 //==============================================================================
+juce::Font LookAndFeel::getLabelFont (juce::Label& label)
+{
+    return withEmbeddedTypeface (label.getFont());
+}
+
+//==============================================================================
 void LookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)
 {
     g.setColour (control);

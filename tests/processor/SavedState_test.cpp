@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 #include <set>
 #include <vector>
@@ -121,7 +122,7 @@ TEST (SavedState, SaveLoadSaveKeepsEveryAttributeAndValue)
 
 TEST (SavedState, SettingsAreLimitedToTheirRangesOnLoad)
 {
-    struct Case { const char* attribute; const char* text; int EQProcessor::*field; int expected; };
+    struct Case { const char* attribute; const char* text; std::atomic<int> EQProcessor::*field; int expected; };
     const Case cases[] {
         { "uiW", "100", &EQProcessor::uiWidth, 860 },           { "uiW", "5000", &EQProcessor::uiWidth, 2400 },
         { "uiH", "100", &EQProcessor::uiHeight, 540 },          { "uiH", "5000", &EQProcessor::uiHeight, 1600 },
@@ -138,7 +139,7 @@ TEST (SavedState, SettingsAreLimitedToTheirRangesOnLoad)
         auto xml = stateXmlOf (processor);
         xml->setAttribute (c.attribute, c.text);
         loadState (processor, pack (*xml));
-        EXPECT_EQ (processor.*c.field, c.expected);
+        EXPECT_EQ ((processor.*c.field).load(), c.expected);
     }
 
     const std::pair<const char*, int> presets[] { { "99", 35 }, { "-7", -1 }, { "12", 12 }, { "twelve", -1 }, { nullptr, -1 } };
@@ -190,7 +191,7 @@ TEST (SavedState, SixBandBlocksGetTheirFixedShapes)
         }
         EXPECT_FLOAT_EQ (parameterValue (processor, "output"), -4.5f);
         EXPECT_EQ (processor.currentPreset.load(), 4);
-        EXPECT_EQ (processor.uiWidth, 1000);
+        EXPECT_EQ (processor.uiWidth.load(), 1000);
     }
 }
 
@@ -413,6 +414,6 @@ TEST (SavedState, ALengthFieldBeyondTheBlockReadsOnlyTheBlock)
     EQProcessor processor;
     loadState (processor, rawBlock (element, 0x7fffffff));
     EXPECT_EQ (processor.currentPreset.load(), 3);
-    EXPECT_EQ (processor.uiWidth, 2000);
+    EXPECT_EQ (processor.uiWidth.load(), 2000);
     EXPECT_FLOAT_EQ (parameterValue (processor, "b0gain"), 5.0f);
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "processor/BandSettings.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class EQEditor;
+
+// The top bar's preset browser, analyser menu and range selector: what they show and what a
+// choice does. The menus are built anew on every click and shown asynchronously; the handlers
+// take the chosen result, so they can be driven directly. Message thread only.
+
+// Preset menu results: 1 is Flat, 2 + i is factory preset i.
+inline constexpr int kFlatMenuResult = 1;
+inline constexpr int kFirstPresetMenuResult = 2;
+
+// Analyser menu results: modes from 1, resolutions from 10, speeds from 20.
+inline constexpr int kFirstModeResult = 1;
+inline constexpr int kFirstResolutionResult = 10;
+inline constexpr int kFirstSpeedResult = 20;
+
+// "CATEGORY  /  Name" for a preset, else "CUSTOM" when a band is in use, else "FLAT".
+juce::String presetLabel (int currentPreset, const BandSnapshot& bands);
+
+juce::PopupMenu buildPresetMenu (int currentPreset);
+juce::PopupMenu buildAnalyzerMenu (int mode, int resolution, int speed);
+
+// The five display ranges, item ID k standing for displayRange k - 1; selects the given one silently.
+void fillRangeBox (juce::ComboBox&, int displayRange);
+
+// Applies preset `index` (-1 for Flat), tells the host its program changed, and clears selection and solo.
+void applyPresetFromEditor (EQEditor&, int index);
+
+// The arrows: direction -1 for the previous preset, +1 for the next, with Flat in the cycle.
+void stepPreset (EQEditor&, int direction);
+
+// What a menu choice does; a result of 0 or below (dismissed) changes nothing, others are clamped.
+void handlePresetMenuResult (EQEditor&, int result);
+void handleAnalyzerMenuResult (EQEditor&, int result);
+
+// Stores the range selector's choice in the processor.
+void handleRangeChange (EQEditor&);
+
+void showPresetMenu (EQEditor&);
+void showAnalyzerMenu (EQEditor&);

@@ -1,0 +1,408 @@
+#include "editor/EQEditor.h"
+#include "editor/EditorLayout.h"
+#include "processor/EQProcessor.h"
+#include "theme/Fonts.h"
+#include "theme/Palette.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+juce::Image paintEditor (EQEditor& editor)
+{
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (image);
+    editor.paintEntireComponent (g, false);
+    return image;
+}
+
+juce::Image paintComponent (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, false);
+    return image;
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++count;
+    return count;
+}
+
+// Pixels in the rectangle that are neither of the two fill colours: something was drawn there.
+int drawnPixels (const juce::Image& image, Rect area, juce::Colour fill)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y) != fill)
+                ++count;
+    return count;
+}
+
+void useBand (EQProcessor& processor, int band)
+{
+    processor.setBandParameter (band, "used", 1.0f);
+}
+} // namespace
+
+//==============================================================================
+TEST (EditorLayout, TopBarGraphAndPanelAtTheDefaultSize)
+{
+    EQProcessor processor;
+    EQEditor editor (processor);
+    ASSERT_EQ (editor.getWidth(), 1120);
+    ASSERT_EQ (editor.getHeight(), 700);
+
+    const std::pair<juce::Component*, Rect> cases[] {
+        { &editor.bypassButton, { 1004, 11, 100, 34 } },   { &editor.outputKnob, { 868, 4, 44, 48 } },
+        { &editor.rangeBox, { 762, 11, 92, 34 } },         { &editor.analyzerButton, { 652, 11, 104, 34 } },
+        { &editor.prevButton, { 216, 11, 34, 34 } },       { &editor.presetButton, { 256, 11, 332, 34 } },
+        { &editor.nextButton, { 594, 11, 34, 34 } },       { &editor.bandPanel, { 0, 562, 1120, 138 } },
+        { &editor.graph, { 14, 66, 1092, 486 } },
+    };
+    for (const auto& [component, expected] : cases)
+        EXPECT_EQ (component->getBounds(), expected) << component->getName() << " " << component->getBounds().toString();
+}
+
+TEST (EditorLayout, NarrowWindowsShrinkTheTitleZoneAndThePresetButton)
+{
+    struct Case { int width, height, prevX, presetWidth, nextWidth; };
+    const Case cases[] {
+        { 1000, 700, 216, 212, 34 }, // 292 px left for the browser: 34 + 6 + (292 - 40 - 40) + 6 + 34
+        { 999, 700, 184, 243, 34 },  // the narrower title zone leaves 323
+        { 860, 540, 184, 120, 18 },       // the next button gets what remains
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        const auto layout = editorlayout::computeLayout (c.width, c.height);
+        EXPECT_EQ (layout.prevButton.getX(), c.prevX);
+        EXPECT_EQ (layout.presetButton.getWidth(), c.presetWidth);
+        EXPECT_EQ (layout.nextButton.getWidth(), c.nextWidth);
+        EXPECT_EQ (layout.bandPanel, Rect (0, c.height - 138, c.width, 138));
+    }
+
+    // Below the minimum nothing gets a negative size.
+    const auto tiny = editorlayout::computeLayout (100, 30);
+    for (const auto& r : { tiny.prevButton, tiny.presetButton, tiny.nextButton, tiny.graph, tiny.bandPanel, tiny.outputKnob })
+        EXPECT_TRUE (r.getWidth() >= 0 && r.getHeight() >= 0) << r.toString();
+}
+
+TEST (EditorLayout, SubtitleHasItsLongFormFromWidth1000)
+{
+    // The long subtitle reaches past x = 135 on the subtitle line; "FREE" alone does not.
+    const Rect pastShortForm (135, 34, 45, 12);
+    for (const auto& [width, longForm] : { std::pair { 999, false }, std::pair { 1000, true } })
+    {
+        EQProcessor processor;
+        processor.uiWidth = width;
+        EQEditor editor (processor);
+        ASSERT_EQ (editor.getWidth(), width);
+        const auto image = paintEditor (editor);
+        EXPECT_EQ (drawnPixels (image, pastShortForm, eqtheme::headerBar) > 0, longForm) << width;
+        EXPECT_GT (drawnPixels (image, { 102, 34, 30, 12 }, eqtheme::headerBar), 0) << width;
+    }
+}
+
+//==============================================================================
+TEST (EditorSize, OpensAtTheSavedSizeWithinTheLimits)
+{
+    struct Case { int savedWidth, savedHeight, width, height; };
+    const Case cases[] {
+        { 1120, 700, 1120, 700 },
+        { 1500, 900, 1500, 900 },   // not the minimum that setting the limits passes through
+        { 5000, 100, 2400, 540 },
+        { -3, 99999, 860, 1600 },
+    };
+    for (const auto& c : cases)
+    {
+        EQProcessor processor;
+        processor.uiWidth = c.savedWidth;
+        processor.uiHeight = c.savedHeight;
+        EQEditor editor (processor);
+        EXPECT_EQ (editor.getBounds(), Rect (0, 0, c.width, c.height)) << c.savedWidth << " x " << c.savedHeight;
+        EXPECT_EQ (processor.uiWidth.load(), c.width);
+        EXPECT_EQ (processor.uiHeight.load(), c.height);
+    }
+}
+
+TEST (EditorSize, ResizesStayWithinTheLimitsAndAreSaved)
+{
+    EQProcessor processor;
+    EQEditor editor (processor);
+    ASSERT_TRUE (editor.isResizable());
+
+    const std::pair<Rect, Rect> cases[] {
+        { { 0, 0, 1300, 800 }, { 0, 0, 1300, 800 } },
+        { { 0, 0, 400, 300 }, { 0, 0, 860, 540 } },
+        { { 0, 0, 9000, 9000 }, { 0, 0, 2400, 1600 } },
+    };
+    for (const auto& [requested, expected] : cases)
+    {
+        editor.setBoundsConstrained (requested);
+        EXPECT_EQ (editor.getBounds(), expected);
+        EXPECT_EQ (processor.uiWidth.load(), expected.getWidth());
+        EXPECT_EQ (processor.uiHeight.load(), expected.getHeight());
+    }
+
+    // A new editor on the same processor opens where the last one was left.
+    editor.setSize (1400, 1000);
+    EQEditor second (processor);
+    EXPECT_EQ (second.getBounds(), Rect (0, 0, 1400, 1000));
+}
+
+//==============================================================================
+TEST (EditorSelection, KeysRemoveOrDeselectTheSelectedBand)
+{
+    struct Case { int keyCode; bool selectBand3, consumed, band3Used; };
+    const Case cases[] {
+        { juce::KeyPress::deleteKey, true, true, false },
+        { juce::KeyPress::backspaceKey, true, true, false },
+        { juce::KeyPress::deleteKey, false, false, true },  // nothing selected: the key goes on
+        { juce::KeyPress::escapeKey, true, true, true },
+        { 'a', true, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.keyCode);
+        EQProcessor processor;
+        useBand (processor, 3);
+        EQEditor editor (processor);
+        if (c.selectBand3)
+        {
+            editor.selectBand (3);
+            ASSERT_EQ (editor.selectedBand, 3);
+        }
+
+        EXPECT_EQ (editor.keyPressed (juce::KeyPress (c.keyCode, juce::ModifierKeys::shiftModifier, 0)), c.consumed);
+        EXPECT_EQ (processor.getBandSettings()[3].used, c.band3Used);
+        EXPECT_EQ (editor.selectedBand, c.consumed ? -1 : (c.selectBand3 ? 3 : -1));
+    }
+}
+
+TEST (EditorSelection, SelectingFollowsWhatIsInUseAndEndsAnotherBandsSolo)
+{
+    EQProcessor processor;
+    useBand (processor, 2);
+    useBand (processor, 5);
+    EQEditor editor (processor);
+
+    editor.selectBand (7); // not in use
+    EXPECT_EQ (editor.selectedBand, -1);
+    editor.selectBand (12);
+    EXPECT_EQ (editor.selectedBand, -1);
+
+    editor.selectBand (2);
+    processor.soloBand = 2;
+    editor.selectBand (2);
+    EXPECT_EQ (processor.soloBand.load(), 2) << "selecting the soloed band again keeps its solo";
+    editor.selectBand (5);
+    EXPECT_EQ (editor.selectedBand, 5);
+    EXPECT_EQ (processor.soloBand.load(), -1);
+}
+
+TEST (EditorSelection, HostTakingTheSelectedBandOutOfUseClearsSelectionAndSoloInOneTick)
+{
+    EQProcessor processor;
+    useBand (processor, 3);
+    EQEditor editor (processor);
+    editor.selectBand (3);
+    processor.soloBand = 3;
+
+    processor.setBandParameter (3, "used", 0.0f);
+    editor.refreshFromProcessor();
+
+    EXPECT_EQ (editor.selectedBand, -1);
+    EXPECT_EQ (processor.soloBand.load(), -1);
+    EXPECT_FALSE (editor.bandSnapshot[3].used);
+}
+
+TEST (EditorSelection, TheSnapshotFollowsEveryChange)
+{
+    EQProcessor processor;
+    EQEditor editor (processor);
+    processor.setBandParameter (4, "gain", 3.25f);
+    processor.setBandParameter (4, "used", 1.0f);
+    editor.refreshFromProcessor();
+    EXPECT_DOUBLE_EQ (editor.bandSnapshot[4].gain, 3.25);
+    EXPECT_TRUE (editor.bandSnapshot[4].used);
+}
+
+//==============================================================================
+TEST (EditorLifetime, ClosingEndsTheSoloAndTheAnalyserFeed)
+{
+    for (const int mode : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (mode);
+        EQProcessor processor;
+        useBand (processor, 1);
+        processor.analyzerMode = mode;
+        {
+            EQEditor editor (processor);
+            EXPECT_EQ (processor.analyzerActive.load(), mode > 0);
+            editor.refreshFromProcessor();
+            EXPECT_EQ (processor.analyzerActive.load(), mode > 0);
+            processor.soloBand = 1;
+        }
+        EXPECT_FALSE (processor.analyzerActive.load());
+        EXPECT_EQ (processor.soloBand.load(), -1);
+    }
+}
+
+TEST (EditorLifetime, TheRefreshDrainsBothFifosAndPreparesTheAnalysers)
+{
+    EQProcessor processor;
+    processor.analyzerResolution = 3;
+    EQEditor editor (processor);
+
+    // More than the scratch buffer holds at once, so the drain takes several reads.
+    std::vector<float> samples (20000, 0.25f);
+    for (auto* fifo : { &processor.preEqFifo, &processor.postEqFifo })
+        fifo->pushSamples (samples.data(), nullptr, static_cast<int> (samples.size()));
+
+    editor.refreshFromProcessor();
+    EXPECT_EQ (processor.preEqFifo.fifo.getNumReady(), 0);
+    EXPECT_EQ (processor.postEqFifo.fifo.getNumReady(), 0);
+    EXPECT_EQ (editor.preAnalyzer.getFftSize(), 16384);
+    EXPECT_EQ (editor.postAnalyzer.getSampleRate(), 48000.0);
+
+    processor.analyzerResolution = 99; // a damaged setting stays within the analyser's sizes
+    editor.refreshFromProcessor();
+    EXPECT_EQ (editor.postAnalyzer.getFftSize(), 16384);
+}
+
+//==============================================================================
+namespace
+{
+struct Meter
+{
+    // At 1120 x 700 the knob is (868, 4, 44, 48): the track starts at x 918, y 46, 80 x 3.
+    static constexpr int trackX = 918, trackY = 47;
+
+    static juce::Colour pixelAt (EQEditor& editor, int offset)
+    {
+        return paintEditor (editor).getPixelAt (trackX + offset, trackY);
+    }
+};
+} // namespace
+
+TEST (EditorMeter, LevelColourAndRelease)
+{
+    const juce::Colour teal (0xff4fd1c5);
+    struct Case { float peak; juce::Colour start, end; };
+    const Case cases[] {
+        { 1.5f, eqtheme::clip, eqtheme::clip },     // above full scale: full, in the clip colour
+        { 1.0f, teal, teal },                       // full scale: full, not clipping
+        { 0.001f, eqtheme::outline, eqtheme::outline }, // -60 dB: empty
+        { 0.0316f, teal, eqtheme::outline },        // -30 dB: half
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.peak);
+        EQProcessor processor;
+        EQEditor editor (processor);
+        processor.outputPeak = c.peak;
+        editor.refreshFromProcessor();
+        EXPECT_EQ (Meter::pixelAt (editor, 2), c.start);
+        EXPECT_EQ (Meter::pixelAt (editor, 77), c.end);
+    }
+
+    EQProcessor processor;
+    EQEditor editor (processor);
+    processor.outputPeak = 0.5f;
+    editor.refreshFromProcessor();
+    processor.outputPeak = 0.0f;
+    for (int tick = 1; tick <= 3; ++tick)
+    {
+        editor.refreshFromProcessor();
+        EXPECT_NEAR (editor.getOutputLevel(), 0.5 * std::pow (0.9, tick), 1.0e-6);
+    }
+}
+
+TEST (EditorMeter, NonFiniteOrHugePeaksCannotStickTheMeter)
+{
+    for (const float peak : { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1.0e30f })
+    {
+        SCOPED_TRACE (peak);
+        EQProcessor processor;
+        EQEditor editor (processor);
+        processor.outputPeak = peak;
+        editor.refreshFromProcessor();
+        EXPECT_TRUE (std::isfinite (editor.getOutputLevel()));
+
+        processor.outputPeak = 0.0f;
+        for (int tick = 0; tick < 60; ++tick)
+            editor.refreshFromProcessor();
+        EXPECT_LT (editor.getOutputLevel(), 0.01f) << "a second after the signal stops";
+    }
+}
+
+//==============================================================================
+TEST (EditorPaint, TopBarStripLogoTitleAndOutputValue)
+{
+    EQProcessor processor;
+    processor.parameters.getParameter ("output")->setValueNotifyingHost (
+        processor.parameters.getParameter ("output")->convertTo0to1 (1.5f));
+    EQEditor editor (processor);
+    const auto image = paintEditor (editor);
+
+    EXPECT_EQ (image.getPixelAt (200, 5), eqtheme::headerBar);
+    EXPECT_EQ (image.getPixelAt (640, 55), eqtheme::outline);
+    EXPECT_EQ (image.getPixelAt (640, 56), eqtheme::background);
+    EXPECT_GT (drawnPixels (image, { 18, 13, 76, 30 }, eqtheme::headerBar), 50) << "logo";
+    EXPECT_GT (drawnPixels (image, { 102, 10, 60, 26 }, eqtheme::headerBar), 50) << "title";
+    EXPECT_GT (drawnPixels (image, { 918, 7, 90, 12 }, eqtheme::headerBar), 20) << "OUTPUT caption";
+
+    // The value text follows the knob: "+1.50 dB" is wider than "0.00 dB".
+    const int withGain = drawnPixels (image, { 918, 20, 90, 16 }, eqtheme::headerBar);
+    editor.outputKnob.setValue (0.0);
+    const int atZero = drawnPixels (paintEditor (editor), { 918, 20, 90, 16 }, eqtheme::headerBar);
+    EXPECT_GT (withGain, atZero);
+    EXPECT_GT (atZero, 0);
+}
+
+TEST (EditorFonts, LabelsInsideTheEditorDrawInTheEmbeddedFont)
+{
+    EQProcessor processor;
+    EQEditor editor (processor);
+
+    const auto labelImage = [&editor] (juce::Label& label)
+    {
+        label.setText ("Gain 12.5 dB Wg", juce::dontSendNotification);
+        label.setBounds (0, 0, 160, 24);
+        editor.addAndMakeVisible (label);
+        auto image = paintComponent (label);
+        editor.removeChildComponent (&label);
+        return image;
+    };
+
+    juce::Label defaultFont;
+    juce::Label embedded;
+    embedded.setFont (eqtheme::textFont (15.0f));
+    const auto drawn = labelImage (defaultFont);
+    const auto expected = labelImage (embedded);
+    ASSERT_GT (drawnPixels (expected, { 0, 0, 160, 24 }, juce::Colours::transparentBlack), 50);
+    EXPECT_EQ (differingPixels (drawn, expected), 0);
+
+    // The same label outside the editor's theme shows what the fault looked like: another typeface.
+    juce::LookAndFeel_V4 plain;
+    juce::Label outside;
+    outside.setLookAndFeel (&plain);
+    outside.setColour (juce::Label::textColourId, eqtheme::text);
+    outside.setText ("Gain 12.5 dB Wg", juce::dontSendNotification);
+    outside.setBounds (0, 0, 160, 24);
+    EXPECT_GT (differingPixels (paintComponent (outside), expected), 0);
+    outside.setLookAndFeel (nullptr);
+}

@@ -1,0 +1,287 @@
+#include "editor/EQEditor.h"
+#include "editor/PresetMenus.h"
+#include "processor/EQProcessor.h"
+#include "processor/FactoryPresets.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+struct MenuEntry
+{
+    int id;
+    juce::String text;
+    bool ticked, enabled, separator;
+    std::vector<MenuEntry> subMenu;
+};
+
+std::vector<MenuEntry> entriesOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuEntry> entries;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        entries.push_back ({ item.itemID, item.text, item.isTicked, item.isEnabled, item.isSeparator,
+                             item.subMenu != nullptr ? entriesOf (*item.subMenu) : std::vector<MenuEntry> {} });
+    }
+    return entries;
+}
+
+int presetIndex (const char* name)
+{
+    const auto& presets = getFactoryPresets();
+    for (int i = 0; i < kNumFactoryPresets; ++i)
+        if (juce::String (presets[static_cast<size_t> (i)].name) == name)
+            return i;
+    ADD_FAILURE() << name;
+    return -1;
+}
+
+int firstUsedBand (const EQProcessor& processor)
+{
+    const auto bands = processor.getBandSettings();
+    for (int b = 0; b < kNumBands; ++b)
+        if (bands[static_cast<size_t> (b)].used)
+            return b;
+    return -1;
+}
+
+juce::String labelAfterTick (EQEditor& editor)
+{
+    editor.refreshFromProcessor();
+    return editor.presetButton.getButtonText();
+}
+
+// Counts the program changes the host is told about.
+struct HostDisplay : juce::AudioProcessorListener
+{
+    int programChanges = 0;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        programChanges += details.programChanged ? 1 : 0;
+    }
+};
+} // namespace
+
+//==============================================================================
+TEST (PresetMenu, FlatThenOneSubMenuPerCategoryWithItsPresets)
+{
+    const int current = presetIndex ("Vocal Air");
+    const auto entries = entriesOf (buildPresetMenu (current));
+    ASSERT_EQ (entries.size(), 7u);
+
+    EXPECT_EQ (entries[0].id, 1);
+    EXPECT_EQ (entries[0].text, "Flat (no bands)");
+    EXPECT_FALSE (entries[0].ticked);
+
+    const char* categories[] { "Drums", "Bass", "Vocals", "Instruments", "Mix bus", "Creative" };
+    const auto& presets = getFactoryPresets();
+    int next = 0;
+    for (size_t c = 0; c < 6; ++c)
+    {
+        const auto& sub = entries[c + 1];
+        EXPECT_EQ (sub.text, categories[c]);
+        EXPECT_TRUE (sub.enabled);
+        EXPECT_FALSE (sub.ticked);
+        ASSERT_EQ (sub.subMenu.size(), 6u) << categories[c];
+        for (const auto& item : sub.subMenu)
+        {
+            EXPECT_EQ (item.id, 2 + next);
+            EXPECT_EQ (item.text, presets[static_cast<size_t> (next)].name);
+            EXPECT_TRUE (item.enabled);
+            EXPECT_EQ (item.ticked, next == current) << item.text;
+            ++next;
+        }
+    }
+
+    EXPECT_TRUE (entriesOf (buildPresetMenu (-1))[0].ticked);
+}
+
+TEST (AnalyzerMenu, ModesResolutionAndSpeedWithTheirTicks)
+{
+    const auto entries = entriesOf (buildAnalyzerMenu (1, 3, 0));
+    ASSERT_EQ (entries.size(), 6u);
+
+    const std::pair<int, const char*> modes[] { { 1, "Off" }, { 2, "Post EQ" }, { 3, "Pre + post EQ" } };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (entries[i].id, modes[i].first);
+        EXPECT_EQ (entries[i].text, modes[i].second);
+        EXPECT_EQ (entries[i].ticked, i == 1);
+    }
+    EXPECT_TRUE (entries[3].separator);
+
+    EXPECT_EQ (entries[4].text, "Resolution");
+    EXPECT_EQ (entries[5].text, "Speed");
+    const std::pair<int, const char*> resolutions[] { { 10, "Low (2048)" }, { 11, "Medium (4096)" }, { 12, "High (8192)" }, { 13, "Maximum (16384)" } };
+    ASSERT_EQ (entries[4].subMenu.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (entries[4].subMenu[i].id, resolutions[i].first);
+        EXPECT_EQ (entries[4].subMenu[i].text, resolutions[i].second);
+        EXPECT_EQ (entries[4].subMenu[i].ticked, i == 3);
+    }
+    const std::pair<int, const char*> speeds[] { { 20, "Fast" }, { 21, "Medium" }, { 22, "Slow" } };
+    ASSERT_EQ (entries[5].subMenu.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (entries[5].subMenu[i].id, speeds[i].first);
+        EXPECT_EQ (entries[5].subMenu[i].text, speeds[i].second);
+        EXPECT_EQ (entries[5].subMenu[i].ticked, i == 0);
+    }
+}
+
+//==============================================================================
+TEST (AnalyzerMenu, ChoicesSetTheSettingsClampedAndTheNextTickFollows)
+{
+    struct Case { int result, mode, resolution, speed; };
+    const Case cases[] {
+        { 0, 2, 2, 1 },  { -5, 2, 2, 1 }, // dismissed
+        { 1, 0, 2, 1 },  { 3, 2, 2, 1 },  { 13, 2, 3, 1 }, { 10, 2, 0, 1 },
+        { 20, 2, 2, 0 }, { 22, 2, 2, 2 },
+        { 7, 2, 2, 1 },  { 17, 2, 3, 1 }, { 99, 2, 2, 2 }, // never a value outside the settings' ranges
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.result);
+        EQProcessor processor;
+        EQEditor editor (processor);
+        handleAnalyzerMenuResult (editor, c.result);
+        EXPECT_EQ (processor.analyzerMode.load(), c.mode);
+        EXPECT_EQ (processor.analyzerResolution.load(), c.resolution);
+        EXPECT_EQ (processor.analyzerSpeed.load(), c.speed);
+
+        editor.refreshFromProcessor();
+        EXPECT_EQ (processor.analyzerActive.load(), c.mode > 0);
+        EXPECT_EQ (editor.postAnalyzer.getFftSize(), 1 << (11 + c.resolution));
+    }
+}
+
+//==============================================================================
+TEST (PresetMenu, ChoicesApplyThePresetTellTheHostAndClearSelectionAndSolo)
+{
+    struct Case { int result, preset; };
+    const Case cases[] { { 2, 0 }, { 37, 35 }, { 1, -1 }, { 500, 35 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.result);
+        EQProcessor processor;
+        processor.applyPreset (5);
+        HostDisplay host;
+        processor.addListener (&host);
+        EQEditor editor (processor);
+        editor.selectBand (firstUsedBand (processor));
+        ASSERT_GE (editor.selectedBand, 0);
+        processor.soloBand = editor.selectedBand;
+
+        handlePresetMenuResult (editor, c.result);
+        EXPECT_EQ (processor.currentPreset.load(), c.preset);
+        EXPECT_EQ (host.programChanges, 1);
+        EXPECT_EQ (processor.getCurrentProgram(), c.preset + 1);
+        EXPECT_EQ (editor.selectedBand, -1);
+        EXPECT_EQ (processor.soloBand.load(), -1);
+        processor.removeListener (&host);
+    }
+
+    EQProcessor processor;
+    processor.applyPreset (5);
+    EQEditor editor (processor);
+    handlePresetMenuResult (editor, 0);
+    EXPECT_EQ (processor.currentPreset.load(), 5) << "a dismissed menu changes nothing";
+}
+
+TEST (PresetMenu, FlatLeavesNoBandInUseAndTheOutputAtZero)
+{
+    EQProcessor processor;
+    processor.applyPreset (presetIndex ("Vocal Air"));
+    EQEditor editor (processor);
+    handlePresetMenuResult (editor, 1);
+
+    for (const auto& band : processor.getBandSettings())
+        EXPECT_FALSE (band.used);
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("output")->load(), 0.0f);
+    EXPECT_EQ (labelAfterTick (editor), "FLAT");
+}
+
+//==============================================================================
+TEST (PresetStepping, ArrowsWalkThroughTheListWithFlatInTheCycle)
+{
+    const int kick = presetIndex ("Kick Weight"), dub = presetIndex ("Dub Shadow");
+    struct Case { int start; bool custom; const char* startLabel; int direction, expected; const char* label; };
+    const Case cases[] {
+        { -1, false, "FLAT", +1, kick, "DRUMS  /  Kick Weight" },
+        { -1, false, "FLAT", -1, dub, "CREATIVE  /  Dub Shadow" },
+        { dub, false, "CREATIVE  /  Dub Shadow", +1, -1, "FLAT" },
+        { kick, false, "DRUMS  /  Kick Weight", -1, -1, "FLAT" },
+        { -1, true, "CUSTOM", +1, kick, "DRUMS  /  Kick Weight" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EQProcessor processor;
+        processor.applyPreset (c.start);
+        if (c.custom)
+            processor.setBandParameter (4, "used", 1.0f);
+        EQEditor editor (processor);
+        EXPECT_EQ (editor.presetButton.getButtonText(), c.startLabel);
+
+        (c.direction < 0 ? editor.prevButton : editor.nextButton).onClick();
+        EXPECT_EQ (processor.currentPreset.load(), c.expected);
+        EXPECT_EQ (labelAfterTick (editor), c.label);
+    }
+}
+
+TEST (PresetLabel, KeepsThePresetAfterAnEditAndNeverReadsOutsideTheTable)
+{
+    const int vocalAir = presetIndex ("Vocal Air");
+    EQProcessor processor;
+    processor.applyPreset (vocalAir);
+    EQEditor editor (processor);
+    EXPECT_EQ (labelAfterTick (editor), "VOCALS  /  Vocal Air");
+
+    processor.setBandParameter (1, "gain", 4.0f);
+    EXPECT_EQ (labelAfterTick (editor), "VOCALS  /  Vocal Air");
+    EXPECT_TRUE (entriesOf (buildPresetMenu (processor.currentPreset.load()))[3].subMenu[static_cast<size_t> (vocalAir % kPresetsPerCategory)].ticked);
+
+    BandSnapshot bands = makeFlatBands();
+    EXPECT_EQ (presetLabel (kNumFactoryPresets, bands), "FLAT");
+    EXPECT_EQ (presetLabel (-7, bands), "FLAT");
+    bands[11].used = true;
+    EXPECT_EQ (presetLabel (-1, bands), "CUSTOM");
+}
+
+//==============================================================================
+TEST (RangeBox, ShowsTheSavedRangeAndStoresTheChoice)
+{
+    struct Case { int saved, selectedId; };
+    const Case cases[] { { 0, 1 }, { 2, 3 }, { 4, 5 }, { 9, 5 }, { -3, 1 } };
+    for (const auto& c : cases)
+    {
+        EQProcessor processor;
+        processor.displayRange = c.saved;
+        EQEditor editor (processor);
+        EXPECT_EQ (editor.rangeBox.getSelectedId(), c.selectedId) << c.saved;
+    }
+
+    EQProcessor processor;
+    EQEditor editor (processor);
+    const juce::String texts[] { juce::String::fromUTF8 ("\xc2\xb1") + "3 dB", juce::String::fromUTF8 ("\xc2\xb1") + "6 dB",
+                                 juce::String::fromUTF8 ("\xc2\xb1") + "12 dB", juce::String::fromUTF8 ("\xc2\xb1") + "24 dB",
+                                 juce::String::fromUTF8 ("\xc2\xb1") + "30 dB" };
+    ASSERT_EQ (editor.rangeBox.getNumItems(), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (editor.rangeBox.getItemId (i), i + 1);
+        EXPECT_EQ (editor.rangeBox.getItemText (i), texts[i]);
+    }
+
+    editor.rangeBox.setSelectedId (5, juce::sendNotificationSync);
+    EXPECT_EQ (processor.displayRange.load(), 4);
+    editor.rangeBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (processor.displayRange.load(), 0);
+    editor.rangeBox.setSelectedId (0, juce::sendNotificationSync);
+    EXPECT_EQ (processor.displayRange.load(), 0) << "no selection keeps the range";
+}
