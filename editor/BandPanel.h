@@ -1,6 +1,10 @@
 #pragma once
 
+#include "editor/FineDragSlider.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 class EQEditor;
 
@@ -19,8 +23,35 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
 
+    // The 26 x 26 square of band slot 0..11 in the grid.
+    static juce::Rectangle<int> slotBounds (int band);
+
+    // The controls, public for the editor's tests and scripted use; they edit through their attachments.
+    juce::ComboBox shapeBox, slopeBox, placeBox;
+    FineDragSlider freqSlider, gainSlider, qSlider;
+    juce::ToggleButton onButton { "ON" }, soloButton { "SOLO" };
+    juce::TextButton removeButton { "REMOVE" }, addButton { "+" };
+
 private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
     EQEditor& editor;
+
+    // Declared after the controls, so they are destroyed before them.
+    std::unique_ptr<SliderAttachment> freqAttachment, gainAttachment, qAttachment;
+    std::unique_ptr<ComboBoxAttachment> typeAttachment, slopeAttachment, placeAttachment;
+    std::unique_ptr<ButtonAttachment> onAttachment;
+
+    // The band the attachments belong to: -1 none, -2 never bound, so the first refresh counts as a change.
+    int boundBand = -2;
+
+    void bindTo (int band);
+    void installValueTexts();
+    bool showsMouseHints() const;
+    void paintSelectedBand (juce::Graphics&, int band);
+    void paintHelp (juce::Graphics&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandPanel)
 };
