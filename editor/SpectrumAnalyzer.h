@@ -11,13 +11,17 @@
 class SpectrumAnalyzer
 {
 public:
+    // Level a display point starts from, and the one a non-finite level is reset to.
+    static constexpr float floorDb = -140.0f;
+
     // (Re)configures for an FFT of 2^order points at that rate; nothing happens when neither changed.
     void prepare (int order, double newSampleRate);
 
-    // Appends samples to the ring; dropped while unprepared.
+    // Appends samples to the ring; dropped while unprepared. A non-finite sample counts as silence.
     void push (const float* samples, int count);
 
     // Analyses the ring into numPoints display levels; decay sets how slowly levels fall.
+    // Allocates only when the point count changes.
     void computeSpectrum (int numPoints, float decay);
 
     int getFftSize() const noexcept { return fftSize; }
@@ -27,10 +31,17 @@ public:
     bool hasSignal = false;
 
 private:
+    // Oldest-first windowed copy of the ring into fftData; returns the largest sample magnitude.
+    float windowRing() noexcept;
+    void powersForPoints (int numPoints) noexcept;
+    void smoothAndApplyBallistics (float decay) noexcept;
+
     int fftOrder = 0;
     int fftSize = 0;
     int writeIndex = 0;
     double sampleRate = 48000.0;
+    double windowSum = 0.0; // normalises bin magnitudes for the window's coherent gain
     std::unique_ptr<juce::dsp::FFT> fft;
     std::vector<float> ring, window, fftData, magnitudes;
+    std::vector<float> power; // tilted power per display point, kept between ticks to avoid allocating
 };
