@@ -14,9 +14,18 @@ target_compile_definitions(VelqorHost PRIVATE
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0)
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_MODAL_LOOPS_PERMITTED=1) # snapshot and interact run the message loop for a set time
+
+# Reading the editor's window back and synthetic input go through our own X connection.
+find_package(X11 REQUIRED)
+if(NOT TARGET X11::Xtst)
+    message(FATAL_ERROR "The X test extension library is missing: run scripts/setup.sh (libxtst-dev).")
+endif()
 
 target_link_libraries(VelqorHost PRIVATE
+    X11::X11
+    X11::Xtst
     juce::juce_audio_processors
     juce::juce_audio_formats
     juce::juce_recommended_config_flags)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing Velqor needs on Debian 12, and the pinned npm packages that
-# carry the embedded fonts. Safe to run again: it installs only what is missing.
+# carry the embedded fonts. Safe to run again: it installs only what is missing. Run it as an
+# ordinary user with sudo rights (it calls sudo for the Debian packages) or as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,6 +9,8 @@ packages=(
     cmake g++ make pkg-config ccache
     juce-modules-source
     libgtest-dev libbenchmark-dev
+    # velqor-host shows the editor on an X server and plays input into it; the tests run it on Xvfb.
+    libx11-dev libxtst-dev xvfb xauth
 )
 
 missing=()
@@ -25,7 +28,25 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The font files the build embeds, as cmake/VelqorResources.cmake lists them: each must be there
+# and start like a font (TrueType or OpenType), or the packages are installed again.
+fonts_intact() {
+    local found=0 source
+    while read -r source; do
+        found=1
+        local file="node_modules/@expo-google-fonts/$source"
+        [ -s "$file" ] || return 1
+        if [[ "$file" == *.ttf ]]; then
+            case "$(head -c 4 "$file" | od -An -tx1 | tr -d ' \n')" in
+                00010000 | 74727565 | 4f54544f) ;;
+                *) return 1 ;;
+            esac
+        fi
+    done < <(sed -n 's/^ *"\([^"=]*\)=[^"]*"[ )]*$/\1/p' cmake/VelqorResources.cmake)
+    [ "$found" -eq 1 ]
+}
+
 # The lock file pins exact versions and checksums; package scripts never run.
-if [ -f package-lock.json ] && [ ! package-lock.json -ot node_modules/.package-lock.json ]; then
+if [ ! package-lock.json -ot node_modules/.package-lock.json ] || ! fonts_intact; then
     npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
 fi

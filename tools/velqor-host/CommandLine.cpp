@@ -10,6 +10,10 @@ commands:
   programs     the program list and the current program
   save-state   write the instance's saved state to --out FILE
   render       process --in FILE.wav (or a generated --signal) into --out FILE.wav
+  snapshot     open the plug-in's editor in a window, let it run, save its picture to --out FILE.png
+               and print the editor's size (needs an X display: run under xvfb-run)
+  interact     open the editor, play --actions into its window as a user's mouse and keyboard
+               would, then print every parameter as params does (and save --out FILE.png if given)
 
 options (applied in this order to the fresh instance):
   --load-state FILE    restore a state written by save-state, as a DAW restores a project
@@ -26,7 +30,28 @@ render options:
   --channels N         1 or 2 channels for a generated signal (default 2)
   --block N            samples per processing block (default 512)
   --out FILE.wav       output file, 32-bit float
+
+editor options (snapshot and interact):
+  --size WxH           ask the editor for this size (default: the size it opens at)
+  --wait-ms N          let the editor run N milliseconds after opening and after the actions
+                       (default 500)
+  --actions "STEPS"    interact: the steps to play, for example
+                       --actions "dclick 600,250; drag 600,250 500,300; key Delete"
 )";
+
+namespace
+{
+// "1120x700" into a size of at least one pixel each way.
+std::optional<juce::Rectangle<int>> readSize (const juce::String& text)
+{
+    const auto width = text.upToFirstOccurrenceOf ("x", false, false);
+    const auto height = text.fromFirstOccurrenceOf ("x", false, false);
+    for (const auto& number : { width, height })
+        if (number.isEmpty() || ! number.containsOnly ("0123456789") || number.getIntValue() < 1 || number.length() > 5)
+            return std::nullopt;
+    return juce::Rectangle<int> (width.getIntValue(), height.getIntValue());
+}
+} // namespace
 
 std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce::String& error)
 {
@@ -40,7 +65,7 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
     cl.command = args[0];
     cl.bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
 
-    if (! juce::StringArray { "info", "params", "programs", "save-state", "render" }.contains (cl.command))
+    if (! juce::StringArray { "info", "params", "programs", "save-state", "render", "snapshot", "interact" }.contains (cl.command))
     {
         error = "unknown command: " + cl.command;
         return std::nullopt;
@@ -56,6 +81,7 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
         }
         const auto value = args[++i];
         const auto file = [&value] { return juce::File::getCurrentWorkingDirectory().getChildFile (value); };
+        const auto size = readSize (value);
 
         if (option == "--load-state")
             cl.stateToLoad = file();
@@ -78,6 +104,17 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
             cl.channels = value.getIntValue();
         else if (option == "--block" && value.getIntValue() > 0)
             cl.blockSize = value.getIntValue();
+        else if (option == "--size" && size.has_value())
+            cl.editorSize = size;
+        else if (option == "--wait-ms" && value.containsOnly ("0123456789") && value.isNotEmpty())
+            cl.waitMs = value.getIntValue();
+        else if (option == "--actions")
+        {
+            auto actions = parseActions (value, error);
+            if (! actions.has_value())
+                return std::nullopt;
+            cl.actions = std::move (*actions);
+        }
         else
         {
             error = "bad option: " + option + " " + value;
@@ -85,9 +122,14 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
         }
     }
 
-    if ((cl.command == "save-state" || cl.command == "render") && ! cl.output.has_value())
+    if ((cl.command == "save-state" || cl.command == "render" || cl.command == "snapshot") && ! cl.output.has_value())
     {
         error = cl.command + " needs --out FILE";
+        return std::nullopt;
+    }
+    if (cl.command == "interact" && cl.actions.empty())
+    {
+        error = "interact needs --actions \"STEPS\"";
         return std::nullopt;
     }
     return cl;

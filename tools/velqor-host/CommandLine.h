@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Actions.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -15,13 +17,16 @@ struct CommandLine
     std::optional<juce::File> stateToLoad;
     std::optional<int> program;
     std::vector<std::pair<juce::String, juce::String>> settings; // parameter name, value text
-    std::optional<juce::File> output;                          // save-state and render
+    std::optional<juce::File> output;                          // save-state, render, snapshot, interact
     std::optional<juce::File> input;                           // render
     juce::String signal = "noise";                              // render without an input
     double seconds = 2.0;
     double sampleRate = 48000.0;
     int channels = 2;
     int blockSize = 512;
+    std::optional<juce::Rectangle<int>> editorSize; // snapshot and interact
+    int waitMs = 500;
+    std::vector<Action> actions;                     // interact
 };
 
 // Parses argv after the program name. On failure returns nothing and fills `error`.

@@ -2,6 +2,7 @@
 // and saves or restores its state. The tests use it to reach the real binary.
 
 #include "CommandLine.h"
+#include "EditorWindow.h"
 #include "HostedPlugin.h"
 #include "Render.h"
 
@@ -77,6 +78,36 @@ void printInfo (const HostedPlugin& hosted)
     printParameters (instance, true);
 }
 
+// snapshot and interact: the editor in a real window, as a user sees and uses it.
+int showEditor (juce::AudioPluginInstance& instance, const CommandLine& cl)
+{
+    juce::String error;
+    {
+        EditorWindow window (instance);
+        bool done = window.open (cl.editorSize, error);
+        if (done)
+        {
+            window.run (cl.waitMs);
+            done = playActions (window, cl.actions, error);
+        }
+        if (done && ! cl.actions.empty())
+            window.run (cl.waitMs);
+        if (done && cl.output.has_value())
+            done = saveSnapshot (window, *cl.output, error);
+        if (! done)
+        {
+            std::cerr << "velqor-host: " << error << "\n";
+            return 1;
+        }
+        print ("editor size: " + juce::String (window.getSize().getWidth()) + "x" + juce::String (window.getSize().getHeight()));
+        if (cl.output.has_value())
+            print ("saved " + cl.output->getFullPathName());
+    }
+    if (cl.command == "interact")
+        printParameters (instance, false);
+    return 0;
+}
+
 int run (const CommandLine& cl)
 {
     juce::String error;
@@ -120,6 +151,8 @@ int run (const CommandLine& cl)
         }
         print ("rendered " + cl.output->getFullPathName());
     }
+    else if (cl.command == "snapshot" || cl.command == "interact")
+        return showEditor (instance, cl);
     return 0;
 }
 } // namespace
@@ -132,7 +165,7 @@ int main (int argc, char* argv[])
 
     if (args.isEmpty() || args[0] == "--help" || args[0] == "-h")
     {
-        std::cout << kUsage;
+        std::cout << kUsage << "\n" << kActionSyntax;
         return args.isEmpty() ? 2 : 0;
     }
 
@@ -144,6 +177,8 @@ int main (int argc, char* argv[])
         return 2;
     }
 
+    if (cl->command == "snapshot" || cl->command == "interact")
+        XDisplay::prepareProcess();
     const juce::ScopedJuceInitialiser_GUI framework;
     return run (*cl);
 }

@@ -1,0 +1,82 @@
+#include "EditorWindow.h"
+
+EditorWindow::EditorWindow (juce::AudioPluginInstance& instanceToShow) : instance (instanceToShow) {}
+
+EditorWindow::~EditorWindow()
+{
+    // The editor refers to its processor: it closes first, with the loop running once more so
+    // that the plug-in can finish what closing its view starts.
+    if (editor != nullptr)
+    {
+        editor->removeFromDesktop();
+        editor = nullptr;
+        run (20);
+    }
+}
+
+bool EditorWindow::open (std::optional<juce::Rectangle<int>> size, juce::String& error)
+{
+    if (! display.isOpen())
+    {
+        error = "no X display with the test extension (run under xvfb-run)";
+        return false;
+    }
+    if (! instance.hasEditor())
+    {
+        error = "the plug-in has no editor";
+        return false;
+    }
+
+    editor.reset (instance.createEditorIfNeeded());
+    if (editor == nullptr)
+    {
+        error = "the plug-in did not create its editor";
+        return false;
+    }
+
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible (true);
+    run (50);
+
+    if (size.has_value())
+    {
+        editor->setSize (size->getWidth(), size->getHeight());
+        run (50);
+    }
+    return true;
+}
+
+void EditorWindow::run (int milliseconds) const
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::Rectangle<int> EditorWindow::getSize() const
+{
+    return editor->getLocalBounds();
+}
+
+juce::Point<int> EditorWindow::toScreen (juce::Point<int> windowPoint) const
+{
+    return display.screenPosition (editor->getPeer()->getNativeHandle()) + windowPoint;
+}
+
+juce::Image EditorWindow::capture() const
+{
+    return display.capture (getSize() + toScreen ({}));
+}
+
+bool saveSnapshot (const EditorWindow& window, const juce::File& file, juce::String& error)
+{
+    const auto image = window.capture();
+    juce::PNGImageFormat png;
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (image.isNull() || stream == nullptr || ! png.writeImageToStream (image, *stream))
+    {
+        error = "cannot write PNG file " + file.getFullPathName();
+        return false;
+    }
+    return true;
+}

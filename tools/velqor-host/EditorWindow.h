@@ -1,0 +1,39 @@
+#pragma once
+
+#include "XDisplay.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <optional>
+
+// The plug-in's own editor shown the way a DAW shows it: the framework's VST3 hosting creates the
+// plug-in's view inside a top-level window on the X server, and the message loop runs so that the
+// editor's timers tick. Pixels are read back from the server, input is played in through it.
+class EditorWindow
+{
+public:
+    explicit EditorWindow (juce::AudioPluginInstance& instance);
+    ~EditorWindow();
+
+    // Opens the editor at the screen's top-left corner, asking for `size` if given.
+    bool open (std::optional<juce::Rectangle<int>> size, juce::String& error);
+
+    // Runs the message loop (timers, repaints, input) for this long.
+    void run (int milliseconds) const;
+
+    juce::Rectangle<int> getSize() const;
+    juce::Point<int> toScreen (juce::Point<int> windowPoint) const;
+    const XDisplay& getDisplay() const noexcept { return display; }
+
+    // What the screen shows over the window, menus open above it included.
+    juce::Image capture() const;
+
+private:
+    juce::AudioPluginInstance& instance;
+    XDisplay display;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+// Writes the window's picture as a PNG file.
+bool saveSnapshot (const EditorWindow& window, const juce::File& file, juce::String& error);
