@@ -16,10 +16,11 @@
 
 #include <unistd.h>
 
-// Cost of EQProcessor per stereo frame at 48 kHz in 512-frame blocks, next to its floor: a bare
-// double-precision transposed-direct-form-II cascade of exactly the sections the same bands
-// design, with no smoothing and no mixing. Only the processing calls are timed; parameter changes
-// and refilling the buffers happen outside the measured intervals.
+// Cost of EQProcessor per frame at 48 kHz in 512-frame blocks, next to its floor: a bare scalar
+// double-precision transposed-direct-form-II cascade of exactly the sections the same bands design,
+// run on both channels of a stereo frame, with no smoothing and no mixing. The mono case is held
+// against the same stereo floor. Only the processing calls are timed; parameter changes and
+// refilling the buffers happen outside the measured intervals.
 
 namespace
 {
@@ -57,8 +58,14 @@ private:
 class ProcessorRig
 {
 public:
-    explicit ProcessorRig (Configuration c) : configuration (c)
+    ProcessorRig (Configuration c, int numChannels) : buffer (numChannels, blockSize), configuration (c)
     {
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        processor.setBusesLayout (layout);
+
         for (int i = 0; i < kNumBands && configuration != Configuration::noBand; ++i)
         {
             if (configuration == Configuration::cuts)
@@ -93,9 +100,8 @@ public:
     }
 
     EQProcessor processor;
-    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
-    NoiseSource source;
 
 private:
     Configuration configuration;
@@ -172,30 +178,34 @@ struct Case
 {
     const char* name;
     Configuration configuration;
-    Configuration floorConfiguration; // whose sections make the floor the case is held against
+    int numChannels;
+    Configuration floorConfiguration; // whose sections make the (stereo) floor the case is held against
     double targetRatio;
 };
 
-const std::array<Case, 4> cases { {
-    { "no band in use", Configuration::noBand, Configuration::bells, 0.15 },
-    { "12 Bells steady", Configuration::bells, Configuration::bells, 1.5 },
-    { "12 cuts 48 dB/oct steady", Configuration::cuts, Configuration::cuts, 1.5 },
-    { "12 Bells continuous glide", Configuration::bellsGlide, Configuration::bells, 3.0 },
+const std::array<Case, 5> cases { {
+    { "no band in use", Configuration::noBand, 2, Configuration::bells, 0.03 },
+    { "12 Bells steady", Configuration::bells, 2, Configuration::bells, 0.45 },
+    { "12 cuts 48 dB/oct steady", Configuration::cuts, 2, Configuration::cuts, 0.45 },
+    { "12 Bells continuous glide", Configuration::bellsGlide, 2, Configuration::bells, 1.5 },
+    { "mono 12 Bells steady", Configuration::bells, 1, Configuration::bells, 0.3 },
 } };
 
 // The processor and its floor take turns on the same input blocks, each block timed on its own, so
 // both see the same load on a shared machine.
 void measureCase (benchmark::State& state, const Case& c)
 {
-    ProcessorRig rig (c.configuration);
-    FloorCascade floorCascade (ProcessorRig (c.floorConfiguration).processor.getBandSettings());
+    ProcessorRig rig (c.configuration, c.numChannels);
+    FloorCascade floorCascade (ProcessorRig (c.floorConfiguration, 2).processor.getBandSettings());
     juce::AudioBuffer<float> floorBuffer (2, blockSize);
+    NoiseSource source;
 
     const auto nextBlock = [&]
     {
         rig.automate();
-        rig.source.fill (rig.buffer);
-        floorBuffer.makeCopyOf (rig.buffer, true);
+        source.fill (floorBuffer);
+        for (int ch = 0; ch < rig.buffer.getNumChannels(); ++ch)
+            rig.buffer.copyFrom (ch, 0, floorBuffer, ch, 0, blockSize);
     };
 
     for (int b = 0; b < warmUpBlocks; ++b)
@@ -274,7 +284,7 @@ private:
 
 void printSummary (const CollectingReporter& reporter)
 {
-    std::printf ("\nEQProcessor against its floor, 48 kHz stereo, %d-frame blocks, ns per stereo frame\n", blockSize);
+    std::printf ("\nEQProcessor against its floor, 48 kHz, %d-frame blocks, ns per frame (stereo unless named mono)\n", blockSize);
     std::printf ("%-28s %10s %10s %8s %8s\n", "case", "ns/frame", "floor", "ratio", "target");
     for (const auto& c : cases)
     {
@@ -285,7 +295,8 @@ void printSummary (const CollectingReporter& reporter)
         std::printf ("%-28s %10.2f %10.2f %8.3f %8.2f %s\n", c.name, counters->at ("ns_per_frame").value,
                      counters->at ("floor_ns_per_frame").value, ratio, c.targetRatio, ratio <= c.targetRatio ? "met" : "MISSED");
     }
-    std::printf ("The floor of \"no band in use\" is the 12 Bells' floor; the glide's floor is the Bells it starts from.\n");
+    std::printf ("The floor is the bare scalar stereo cascade of the same run: for \"no band in use\" and the mono case the\n"
+                 "12 Bells' floor, for the glide the Bells it starts from. Ratio = ns/frame / floor; target = the largest ratio allowed.\n");
 }
 } // namespace
 

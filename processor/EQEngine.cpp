@@ -62,14 +62,6 @@ double runChain (EQEngine::Chain& chain, int count, double x) noexcept
     return x;
 }
 
-// The processed signal with the output gain, crossfaded against the dry input by the wet level.
-// Kept inside the float range so that finite input can never leave as infinity.
-float outputSample (double processed, double dry, double gain, double wet) noexcept
-{
-    constexpr double limit = static_cast<double> (std::numeric_limits<float>::max());
-    return static_cast<float> (std::clamp ((processed * gain - dry) * wet + dry, -limit, limit));
-}
-
 // Runs one band on its part of the stereo image. `filter (channel, x)` runs the band's sections of
 // that channel (0: left or mid, 1: right or side); `blend (dry, wet)` mixes the result in at the
 // band's level. A mono buffer hears every band on its one channel.
@@ -112,37 +104,6 @@ void placeBand (StereoPlacement place, bool stereo, double& left, double& right,
     }
 }
 
-// One sounding section of a settled stretch: the coefficients, shared by both channels, and the
-// state of both channels side by side. Left uninitialised until filled, as the loop fills it anew
-// for every stretch.
-struct RunSection
-{
-    double b0, b1, b2, a1, a2;
-    std::array<double, 2> z1, z2;
-    int band, index, bandSections;
-
-    double process (size_t channel, double x) noexcept
-    {
-        const double y = b0 * x + z1[channel];
-        z1[channel] = b1 * x - a1 * y + z2[channel];
-        z2[channel] = b2 * x - a2 * y;
-        return y;
-    }
-};
-
-struct RunStage
-{
-    StereoPlacement place;
-    int begin, end; // range in SettledRun::sections
-};
-
-struct SettledRun
-{
-    std::array<RunSection, kNumBands * EQEngine::kMaxSections> sections;
-    std::array<RunStage, kNumBands> stages;
-    int numSections = 0, numStages = 0;
-};
-
 double glideCoefficientFor (double sampleRate) noexcept
 {
     return 1.0 - std::exp (-EQEngine::kSmoothingInterval / (0.025 * sampleRate));
@@ -183,8 +144,9 @@ void EQEngine::prepare (double newSampleRate, const BandSnapshot& bands, double 
 
     designValid.fill (false);
     auditionDesignValid = false;
-    glideActive = true;
+    ranThisBlock = 0;
     updateCoefficients();
+    redesignDue = needsRedesign();
 }
 
 void EQEngine::setTargets (const BandSnapshot& snapshot, double outputDb, bool bypassed, int soloBand) noexcept
@@ -218,7 +180,14 @@ void EQEngine::setTargets (const BandSnapshot& snapshot, double outputDb, bool b
     if (std::isfinite (outputDb))
         outputGainTarget = gainFromDb (outputDb);
     wetMixTarget = bypassed ? 0.0 : 1.0;
-    glideActive = true;
+    redesignDue = redesignDue || needsRedesign();
+}
+
+EQEngine::AuditionDesign EQEngine::auditionDesignFor (const BandSettings& band) const noexcept
+{
+    const auto shape = static_cast<FilterShape> (band.type);
+    const bool followsBandQ = shape == FilterShape::Bell || shape == FilterShape::Notch || shape == FilterShape::BandPass;
+    return { band.freq, followsBandQ ? std::clamp (band.q, 0.3, 50.0) : 0.9 };
 }
 
 void EQEngine::updateCoefficients() noexcept
@@ -230,24 +199,21 @@ void EQEngine::updateCoefficients() noexcept
     if (auditionBand < 0)
         return;
 
-    const auto& band = currentBands[static_cast<size_t> (auditionBand)];
-    const auto shape = static_cast<FilterShape> (band.type);
-    const bool followsBandQ = shape == FilterShape::Bell || shape == FilterShape::Notch || shape == FilterShape::BandPass;
-    const double q = followsBandQ ? std::clamp (band.q, 0.3, 50.0) : 0.9;
-
-    if (auditionDesignValid && band.freq == auditionDesignFreq && q == auditionDesignQ)
+    const auto design = auditionDesignFor (currentBands[static_cast<size_t> (auditionBand)]);
+    if (auditionDesignValid && design == auditionDesign)
         return;
 
-    const auto coefficients = designBandPass (band.freq, q, sampleRate);
+    const auto coefficients = designBandPass (design.freq, design.q, sampleRate);
     for (auto& section : auditionFilter)
         section.setCoefficients (coefficients);
-    auditionDesignFreq = band.freq;
-    auditionDesignQ = q;
+    auditionDesign = design;
     auditionDesignValid = true;
+    redesignedBands |= 1u << kAuditionBit;
 }
 
-void EQEngine::process (float* const* channels, int numChannels, int numSamples) noexcept
+float EQEngine::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
+    float peak = 0.0f;
     // A block without channels carries no audio; it only ends like a block of zero samples.
     if (numChannels > 0)
     {
@@ -256,15 +222,16 @@ void EQEngine::process (float* const* channels, int numChannels, int numSamples)
             // Within a block nothing moves a crossfade that rests, so the rest of the block is one stretch.
             if (crossfadesSettled())
             {
-                processSettledRun (channels, numChannels, i, numSamples - i);
+                peak = std::max (peak, processSettledRun (channels, numChannels, i, numSamples - i));
                 break;
             }
-            if (smoothingCounter == 0 && glideActive)
+            if (smoothingCounter == 0 && redesignDue)
                 glideTowardsTargets();
-            processSample (channels, numChannels, i);
+            peak = std::max (peak, processSample (channels, numChannels, i));
         }
     }
     finishBlock();
+    return peak;
 }
 
 bool EQEngine::isAudible (int band) const noexcept
@@ -287,6 +254,20 @@ bool EQEngine::crossfadesSettled() const noexcept
     return auditionMix == (auditionBand >= 0 ? 1.0 : 0.0) && outputGain == outputGainTarget && wetMix == wetMixTarget;
 }
 
+// Whether a glide step or a redesign at the next 16-sample boundary would change anything.
+bool EQEngine::needsRedesign() const noexcept
+{
+    for (size_t j = 0; j < currentBands.size(); ++j)
+    {
+        const auto& c = currentBands[j];
+        const auto& t = targetBands[j];
+        if (c.freq != t.freq || c.gain != t.gain || c.q != t.q || ! designValid[j] || ! designsAlike (designedFrom[j], c))
+            return true;
+    }
+    return auditionBand >= 0
+        && ! (auditionDesignValid && auditionDesignFor (currentBands[static_cast<size_t> (auditionBand)]) == auditionDesign);
+}
+
 void EQEngine::glideTowardsTargets() noexcept
 {
     bool moving = false;
@@ -304,7 +285,7 @@ void EQEngine::glideTowardsTargets() noexcept
         moving = moving || c.freq != t.freq || c.gain != t.gain || c.q != t.q;
     }
     updateCoefficients();
-    glideActive = moving;
+    redesignDue = moving;
 }
 
 double EQEngine::glideLogTowards (double value, double target, CachedLog& valueLog, CachedLog& targetLog, double coefficient) noexcept
@@ -333,6 +314,7 @@ void EQEngine::designBandNow (int band) noexcept
     sectionCount[j] = cascade.numSections;
     designedFrom[j] = currentBands[j];
     designValid[j] = true;
+    redesignedBands |= 1u << band;
 }
 
 void EQEngine::clearBandState (int band) noexcept
@@ -354,9 +336,11 @@ void EQEngine::installPendingStructure (int band) noexcept
     clearBandState (band);
     structurePending[j] = false;
     designBandNow (band);
+    // The audition's Q follows the shape, so a soloed band retunes it at the next redesign.
+    redesignDue = true;
 }
 
-void EQEngine::processSample (float* const* channels, int numChannels, int index) noexcept
+float EQEngine::processSample (float* const* channels, int numChannels, int index) noexcept
 {
     const bool stereo = numChannels >= 2;
     const double dryLeft = channels[0][index];
@@ -370,6 +354,7 @@ void EQEngine::processSample (float* const* channels, int numChannels, int index
         if (mix <= kSilentMix || count == 0)
             continue;
 
+        ranThisBlock |= 1u << j;
         auto& chains = bandChains[j];
         placeBand (static_cast<StereoPlacement> (currentBands[j].place), stereo, left, right,
                    [&chains, count] (int channel, double x) { return runChain (chains[static_cast<size_t> (channel)], count, x); },
@@ -379,160 +364,245 @@ void EQEngine::processSample (float* const* channels, int numChannels, int index
     if (auditionMix > kSilentMix)
     {
         // The audition listens to the dry input through the band-pass, not to the equalised signal.
+        ranThisBlock |= 1u << kAuditionBit;
         const double auditionLeft = auditionFilter[0].process (dryLeft);
         const double auditionRight = stereo ? auditionFilter[1].process (dryRight) : auditionLeft;
         left += (auditionLeft - left) * auditionMix;
         right += (auditionRight - right) * auditionMix;
     }
 
-    channels[0][index] = outputSample (left, dryLeft, outputGain, wetMix);
-    if (stereo)
-        channels[1][index] = outputSample (right, dryRight, outputGain, wetMix);
+    const double processed[2] = { left, right };
+    float* const outputs[2] = { channels[0] + index, stereo ? channels[1] + index : nullptr };
+    const double peak = sectionLanes::writeOutput (processed, 1, outputs, stereo ? 2 : 1, 1, outputGain, wetMix);
 
     smoothingCounter = (smoothingCounter + 1) % kSmoothingInterval;
     advanceCrossfades();
+    return static_cast<float> (peak);
 }
 
-void EQEngine::processSettledRun (float* const* channels, int numChannels, int start, int count) noexcept
+namespace
+{
+void loadLane (SectionLanes& lanes, int lane, const BiquadSection& section, bool withState) noexcept
+{
+    lanes.b0[lane] = section.b0;
+    lanes.b1[lane] = section.b1;
+    lanes.b2[lane] = section.b2;
+    lanes.a1[lane] = section.a1;
+    lanes.a2[lane] = section.a2;
+    if (withState)
+    {
+        lanes.z1[lane] = section.z1;
+        lanes.z2[lane] = section.z2;
+    }
+}
+} // namespace
+
+// Copies the sounding sections out of bandChains into stages. Consecutive stereo bands share one
+// segment whose stages run their sections on both channels; consecutive bands that filter one
+// signal (mid, side, left, right, or any band of a mono buffer) share one whose stages hold
+// consecutive sections. Within a stage the later sections take the lower lanes.
+void EQEngine::gatherSettledRun (bool stereo) noexcept
+{
+    numStages = numSegments = 0;
+    int filled = 0; // sections already placed in the last stage
+
+    for (size_t j = 0; j < bandChains.size(); ++j)
+    {
+        if (bandMix[j] <= kSilentMix || sectionCount[j] == 0)
+            continue;
+        const auto place = stereo ? static_cast<StereoPlacement> (currentBands[j].place) : StereoPlacement::Left;
+        if (place < StereoPlacement::Stereo || place > StereoPlacement::Right)
+            continue;
+
+        ranThisBlock |= 1u << j;
+        const bool bothChannels = place == StereoPlacement::Stereo;
+        const int channels = bothChannels ? 2 : 1;
+        const int perStage = lanesPerStage / channels;
+        if (numSegments == 0 || segments[static_cast<size_t> (numSegments - 1)].place != place)
+        {
+            segments[static_cast<size_t> (numSegments++)] = { place, bothChannels, numStages, 0 };
+            filled = 0;
+        }
+
+        const int signalChannel = place == StereoPlacement::Side || place == StereoPlacement::Right ? 1 : 0;
+        for (int s = 0; s < sectionCount[j]; ++s)
+        {
+            if (filled == 0)
+            {
+                stages[static_cast<size_t> (numStages)] = SectionLanes {};
+                stageSources[static_cast<size_t> (numStages)] = {};
+                ++numStages;
+                ++segments[static_cast<size_t> (numSegments - 1)].numStages;
+            }
+            const auto k = static_cast<size_t> (numStages - 1);
+            const int group = perStage - 1 - filled;
+            for (int c = 0; c < channels; ++c)
+            {
+                const int channel = bothChannels ? c : signalChannel;
+                const int lane = group * channels + c;
+                stageSources[k][static_cast<size_t> (lane)] = { static_cast<std::int8_t> (j), static_cast<std::int8_t> (channel), static_cast<std::int8_t> (s) };
+                loadLane (stages[k], lane, bandChains[j][static_cast<size_t> (channel)][static_cast<size_t> (s)], true);
+            }
+            filled = (filled + 1) % perStage;
+        }
+    }
+
+    for (int lane = 0; lane < 2; ++lane)
+        loadLane (auditionStage, lane, auditionFilter[static_cast<size_t> (lane)], true);
+    redesignedBands = 0;
+}
+
+// After a redesign: the new coefficients of the bands that were redesigned. A band's section count
+// cannot change while it sounds at rest (only a structure change does that, and it fades), so the
+// stages keep their places.
+void EQEngine::refreshSettledRun() noexcept
+{
+    if (redesignedBands == 0)
+        return;
+
+    for (int k = 0; k < numStages; ++k)
+    {
+        for (int lane = 0; lane < kMaxLanes; ++lane)
+        {
+            const auto& source = stageSources[static_cast<size_t> (k)][static_cast<size_t> (lane)];
+            if (source.band >= 0 && (redesignedBands & (1u << source.band)) != 0)
+                loadLane (stages[static_cast<size_t> (k)], lane, bandChains[static_cast<size_t> (source.band)][static_cast<size_t> (source.channel)][static_cast<size_t> (source.index)], false);
+        }
+    }
+
+    if ((redesignedBands & (1u << kAuditionBit)) != 0)
+        for (int lane = 0; lane < 2; ++lane)
+            loadLane (auditionStage, lane, auditionFilter[static_cast<size_t> (lane)], false);
+    redesignedBands = 0;
+}
+
+void EQEngine::scatterSettledRun() noexcept
+{
+    const auto storeLane = [] (const SectionLanes& lanes, int lane, BiquadSection& section)
+    {
+        section.z1 = lanes.z1[lane];
+        section.z2 = lanes.z2[lane];
+    };
+
+    for (int k = 0; k < numStages; ++k)
+    {
+        for (int lane = 0; lane < kMaxLanes; ++lane)
+        {
+            const auto& source = stageSources[static_cast<size_t> (k)][static_cast<size_t> (lane)];
+            if (source.band >= 0)
+                storeLane (stages[static_cast<size_t> (k)], lane, bandChains[static_cast<size_t> (source.band)][static_cast<size_t> (source.channel)][static_cast<size_t> (source.index)]);
+        }
+    }
+    for (int lane = 0; lane < 2; ++lane)
+        storeLane (auditionStage, lane, auditionFilter[static_cast<size_t> (lane)]);
+}
+
+float EQEngine::processSettledRun (float* const* channels, int numChannels, int start, int count) noexcept
 {
     // Every crossfade rests on its target: bands are either fully in or out, and the audition either
-    // replaces the bands' output or is absent. The sounding sections are copied side by side, with
-    // neighbouring stereo bands in one stage, so the per-sample loop walks one array; a redesign
-    // only refreshes their coefficients.
-    const bool stereo = numChannels >= 2;
-    SettledRun run;
-
-    const auto gather = [this, &run, stereo]
-    {
-        run.numSections = run.numStages = 0;
-        for (size_t j = 0; j < bandChains.size(); ++j)
-        {
-            if (bandMix[j] <= kSilentMix || sectionCount[j] == 0)
-                continue;
-
-            // A mono buffer hears every band on its one channel, whatever the band's placement.
-            const auto place = stereo ? static_cast<StereoPlacement> (currentBands[j].place) : StereoPlacement::Stereo;
-            if (run.numStages == 0 || place != StereoPlacement::Stereo || run.stages[static_cast<size_t> (run.numStages - 1)].place != place)
-                run.stages[static_cast<size_t> (run.numStages++)] = { place, run.numSections, run.numSections };
-
-            for (size_t s = 0; s < static_cast<size_t> (sectionCount[j]); ++s)
-            {
-                const auto& left = bandChains[j][0][s];
-                const auto& right = bandChains[j][1][s];
-                run.sections[static_cast<size_t> (run.numSections++)] = { left.b0, left.b1, left.b2, left.a1, left.a2, { left.z1, right.z1 },
-                                                                        { left.z2, right.z2 }, static_cast<int> (j), static_cast<int> (s),
-                                                                        sectionCount[j] };
-            }
-            run.stages[static_cast<size_t> (run.numStages - 1)].end = run.numSections;
-        }
-    };
-
-    const auto scatter = [this, &run]
-    {
-        for (int k = 0; k < run.numSections; ++k)
-        {
-            const auto& section = run.sections[static_cast<size_t> (k)];
-            auto& band = bandChains[static_cast<size_t> (section.band)];
-            for (size_t ch = 0; ch < band.size(); ++ch)
-            {
-                auto& target = band[ch][static_cast<size_t> (section.index)];
-                target.z1 = section.z1[ch];
-                target.z2 = section.z2[ch];
-            }
-        }
-    };
-
-    // After a redesign: new coefficients in place, or a fresh gathering if a band's section count moved.
-    const auto refresh = [this, &run, &gather, &scatter]
-    {
-        for (int k = 0; k < run.numSections; ++k)
-        {
-            auto& section = run.sections[static_cast<size_t> (k)];
-            if (sectionCount[static_cast<size_t> (section.band)] != section.bandSections)
-            {
-                scatter();
-                gather();
-                return;
-            }
-            const auto& designed = bandChains[static_cast<size_t> (section.band)][0][static_cast<size_t> (section.index)];
-            section.b0 = designed.b0;
-            section.b1 = designed.b1;
-            section.b2 = designed.b2;
-            section.a1 = designed.a1;
-            section.a2 = designed.a2;
-        }
-    };
-
-    if (smoothingCounter == 0 && glideActive)
+    // replaces the bands' output or is absent.
+    if (smoothingCounter == 0 && redesignDue)
         glideTowardsTargets();
-    gather();
+    gatherSettledRun (numChannels >= 2);
 
-    const bool auditioning = auditionMix > kSilentMix;
-    float* const leftChannel = channels[0];
-    float* const rightChannel = stereo ? channels[1] : channels[0];
-
-    const auto runSamples = [&] (int first, int numToRun)
-    {
-        // Nothing sounds but the dry input at unity, or the dry input alone: the buffer already holds the output.
-        if (run.numStages == 0 && ! auditioning && (wetMix == 0.0 || (wetMix == 1.0 && outputGain == 1.0)))
-            return;
-
-        for (int i = first; i < first + numToRun; ++i)
-        {
-            const double dryLeft = leftChannel[i];
-            const double dryRight = rightChannel[i];
-            double left = dryLeft, right = dryRight;
-
-            for (int st = 0; st < run.numStages; ++st)
-            {
-                const auto& stage = run.stages[static_cast<size_t> (st)];
-                auto* const firstSection = run.sections.data() + stage.begin;
-                auto* const lastSection = run.sections.data() + stage.end;
-                if (stage.place == StereoPlacement::Stereo)
-                {
-                    for (auto* section = firstSection; section != lastSection; ++section)
-                    {
-                        left = section->process (0, left);
-                        right = section->process (1, right);
-                    }
-                    continue;
-                }
-                placeBand (stage.place, stereo, left, right,
-                           [firstSection, lastSection] (int channel, double x)
-                           {
-                               for (auto* section = firstSection; section != lastSection; ++section)
-                                   x = section->process (static_cast<size_t> (channel), x);
-                               return x;
-                           },
-                           [] (double, double wet) { return wet; });
-            }
-
-            if (auditioning)
-            {
-                left = auditionFilter[0].process (dryLeft);
-                right = stereo ? auditionFilter[1].process (dryRight) : left;
-            }
-
-            leftChannel[i] = outputSample (left, dryLeft, outputGain, wetMix);
-            if (stereo)
-                rightChannel[i] = outputSample (right, dryRight, outputGain, wetMix);
-        }
-    };
-
+    float peak = 0.0f;
     const int end = start + count;
     for (int i = start; i < end;)
     {
-        const int numToRun = glideActive ? std::min (end - i, kSmoothingInterval - smoothingCounter) : end - i;
-        runSamples (i, numToRun);
+        int numToRun = std::min (end - i, kChunk);
+        if (redesignDue)
+            numToRun = std::min (numToRun, kSmoothingInterval - smoothingCounter);
+        peak = std::max (peak, processSettledChunk (channels, numChannels, i, numToRun));
         i += numToRun;
         smoothingCounter = (smoothingCounter + numToRun) % kSmoothingInterval;
-        if (i < end && smoothingCounter == 0 && glideActive)
+        if (i < end && smoothingCounter == 0 && redesignDue)
         {
             glideTowardsTargets();
-            refresh();
+            refreshSettledRun();
         }
     }
-    scatter();
+    scatterSettledRun();
+    return peak;
+}
+
+float EQEngine::processSettledChunk (float* const* channels, int numChannels, int start, int count) noexcept
+{
+    const bool stereo = numChannels >= 2;
+    const int outputChannels = stereo ? 2 : 1;
+    const bool auditioning = auditionMix > kSilentMix;
+    float* const outputs[2] = { channels[0] + start, stereo ? channels[1] + start : nullptr };
+
+    // Nothing sounds but the dry input at unity, or the dry input alone: the buffer already holds the output.
+    if (numStages == 0 && ! auditioning && (wetMix == 0.0 || (wetMix == 1.0 && outputGain == 1.0)))
+    {
+        float peak = 0.0f;
+        for (int ch = 0; ch < outputChannels; ++ch)
+            peak = std::max (peak, sectionLanes::peakOf (outputs[ch], count));
+        return peak;
+    }
+
+    const auto loadDry = [&]
+    {
+        for (int ch = 0; ch < outputChannels; ++ch)
+            for (int i = 0; i < count; ++i)
+                frames[static_cast<size_t> (2 * i + ch)] = outputs[ch][i];
+    };
+    loadDry();
+
+    for (int g = 0; g < numSegments; ++g)
+    {
+        const auto& segment = segments[static_cast<size_t> (g)];
+        auto* const first = stages.data() + segment.firstStage;
+        if (segment.stereo)
+        {
+            sectionLanes::run (lanesPerStage, true, first, segment.numStages, frames.data(), count);
+            continue;
+        }
+
+        // One signal out of the stereo image, filtered, and put back.
+        const auto place = segment.place;
+        for (int i = 0; i < count; ++i)
+        {
+            const double left = frames[static_cast<size_t> (2 * i)], right = frames[static_cast<size_t> (2 * i + 1)];
+            signal[static_cast<size_t> (i)] = place == StereoPlacement::Mid    ? (left + right) * 0.5
+                                            : place == StereoPlacement::Side   ? (left - right) * 0.5
+                                            : place == StereoPlacement::Right  ? right
+                                                                               : left;
+        }
+        sectionLanes::run (lanesPerStage, false, first, segment.numStages, signal.data(), count);
+        for (int i = 0; i < count; ++i)
+        {
+            auto& left = frames[static_cast<size_t> (2 * i)];
+            auto& right = frames[static_cast<size_t> (2 * i + 1)];
+            const double filtered = signal[static_cast<size_t> (i)];
+            if (place == StereoPlacement::Mid || place == StereoPlacement::Side)
+            {
+                const double other = place == StereoPlacement::Mid ? (left - right) * 0.5 : (left + right) * 0.5;
+                const double mid = place == StereoPlacement::Mid ? filtered : other;
+                const double side = place == StereoPlacement::Mid ? other : filtered;
+                left = mid + side;
+                right = mid - side;
+            }
+            else if (place == StereoPlacement::Right)
+                right = filtered;
+            else
+                left = filtered;
+        }
+    }
+
+    if (auditioning)
+    {
+        // The audition listens to the dry input through the band-pass and replaces the bands' output.
+        ranThisBlock |= 1u << kAuditionBit;
+        loadDry();
+        if (stereo)
+            sectionLanes::run (2, true, &auditionStage, 1, frames.data(), count);
+        else
+            for (int i = 0; i < count; ++i)
+                frames[static_cast<size_t> (2 * i)] = sectionLanes::stepLane (auditionStage, 0, frames[static_cast<size_t> (2 * i)]);
+    }
+
+    return static_cast<float> (sectionLanes::writeOutput (frames.data(), 2, outputs, outputChannels, count, outputGain, wetMix));
 }
 
 void EQEngine::advanceCrossfades() noexcept
@@ -558,13 +628,14 @@ void EQEngine::finishBlock() noexcept
         {
             bandMix[j] = 0.0;
             if (currentBands[j].used)
-                glideActive = true; // the band's sections go at the next redesign
+                redesignDue = true; // the band's sections go at the next redesign
             currentBands[j].used = false;
         }
     }
 
     // One non-finite input sample would otherwise ring in the recursive state for ever. Checking a
-    // sum per filter keeps the cost to one test per band and block; tiny state is flushed alongside.
+    // sum per filter keeps the cost to one test per filter that ran in this block; tiny state is
+    // flushed alongside. Filters that did not run kept the state they had at their last check.
     const auto mend = [] (auto& sections)
     {
         double sum = 0.0;
@@ -579,8 +650,11 @@ void EQEngine::finishBlock() noexcept
         }
     };
 
-    for (auto& band : bandChains)
-        for (auto& chain : band)
-            mend (chain);
-    mend (auditionFilter);
+    for (size_t j = 0; j < bandChains.size(); ++j)
+        if ((ranThisBlock & (1u << j)) != 0)
+            for (auto& chain : bandChains[j])
+                mend (chain);
+    if ((ranThisBlock & (1u << kAuditionBit)) != 0)
+        mend (auditionFilter);
+    ranThisBlock = 0;
 }

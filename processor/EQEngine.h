@@ -2,9 +2,11 @@
 
 #include "processor/BandSettings.h"
 #include "processor/FilterDesign.h"
+#include "processor/SectionLanes.h"
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 // One second-order section in transposed direct form II: the coefficients of a BiquadCoefficients
@@ -47,9 +49,10 @@ struct BiquadSection
 // crossfades. No allocation, no locks, no exceptions.
 //
 // The work follows a plain per-sample description, but settled values are not recomputed: a band is
-// redesigned only when its settings moved, a glide that reached its target within 1e-12 stops, and a
-// crossfade level within 1e-12 of its target snaps to it. While every crossfade rests, whole runs of
-// samples go through a loop without any mixing.
+// redesigned only when its settings moved, a glide that reached its target within 1e-12 stops, a
+// block in which nothing moves skips the glide, and a crossfade level within 1e-12 of its target
+// snaps to it. While every crossfade rests, whole runs of samples go through pipelined cascades
+// (SectionLanes.h) without any mixing.
 class EQEngine
 {
 public:
@@ -70,8 +73,8 @@ public:
     // Redesign of the bands and the audition filter from currentBands.
     void updateCoefficients() noexcept;
 
-    // In-place processing of one block.
-    void process (float* const* channels, int numChannels, int numSamples) noexcept;
+    // In-place processing of one block; returns the largest magnitude of the output.
+    float process (float* const* channels, int numChannels, int numSamples) noexcept;
 
     std::array<std::array<Chain, 2>, kNumBands> bandChains {};
     std::array<int, kNumBands> sectionCount {};
@@ -88,18 +91,27 @@ public:
     std::array<bool, kNumBands> structurePending {};
     std::array<double, kNumBands> bandMix {};
 
+    // Lanes per stage in the settled path: 4 where the processor has AVX, else 2. Both give the same
+    // numbers; tests set 2 to check the narrow form on any machine.
+    int lanesPerStage = sectionLanes::wideLanesAvailable() ? 4 : 2;
+
 private:
     bool isAudible (int band) const noexcept;
     double bandMixTarget (int band) const noexcept;
     bool crossfadesSettled() const noexcept;
+    bool needsRedesign() const noexcept;
 
     void glideTowardsTargets() noexcept;
     void designBandNow (int band) noexcept;
     void clearBandState (int band) noexcept;
     void installPendingStructure (int band) noexcept;
 
-    void processSample (float* const* channels, int numChannels, int index) noexcept;
-    void processSettledRun (float* const* channels, int numChannels, int start, int count) noexcept;
+    float processSample (float* const* channels, int numChannels, int index) noexcept;
+    float processSettledRun (float* const* channels, int numChannels, int start, int count) noexcept;
+    float processSettledChunk (float* const* channels, int numChannels, int start, int count) noexcept;
+    void gatherSettledRun (bool stereo) noexcept;
+    void refreshSettledRun() noexcept;
+    void scatterSettledRun() noexcept;
     void advanceCrossfades() noexcept;
     void finishBlock() noexcept;
 
@@ -123,13 +135,47 @@ private:
     // One glide step on a logarithmic scale, for frequency and Q.
     static double glideLogTowards (double value, double target, CachedLog& valueLog, CachedLog& targetLog, double coefficient) noexcept;
 
+    // The audition band-pass for the latched solo band: its frequency and Q.
+    struct AuditionDesign
+    {
+        double freq = 0.0, q = 0.0;
+        bool operator== (const AuditionDesign& other) const noexcept { return freq == other.freq && q == other.q; }
+    };
+    AuditionDesign auditionDesignFor (const BandSettings& band) const noexcept;
+
     std::array<CachedLog, kNumBands> freqLog, qLog, targetFreqLog, targetQLog;
 
     // What each band's coefficients were last designed from; a redesign from equal settings is skipped.
     BandSnapshot designedFrom {};
     std::array<bool, kNumBands> designValid {};
-    double auditionDesignFreq = 0.0, auditionDesignQ = 0.0;
+    AuditionDesign auditionDesign;
     bool auditionDesignValid = false;
     double glideCoefficient = 0.0;
-    bool glideActive = true;
+    bool redesignDue = true; // the next 16-sample boundary glides and redesigns
+
+    // Bands whose filters ran in this block (bit 12: the audition filter), the only ones whose state
+    // the end of the block needs to look at; bands redesigned since the settled run last looked.
+    static constexpr int kAuditionBit = kNumBands;
+    std::uint32_t ranThisBlock = 0, redesignedBands = 0;
+
+    // The settled run: the sounding sections copied out of bandChains into stages of lanes, in
+    // segments that each filter one signal (or both stereo channels) through consecutive bands.
+    struct LaneSource
+    {
+        std::int8_t band = -1, channel = 0, index = 0; // band -1: an identity section filling the last stage
+    };
+    struct Segment
+    {
+        StereoPlacement place;
+        bool stereo; // both channels in each stage, else consecutive sections of one signal
+        int firstStage, numStages;
+    };
+    static constexpr int kChunk = 256; // frames per pass through the work buffers
+    std::array<SectionLanes, kMaxStages> stages;
+    std::array<std::array<LaneSource, kMaxLanes>, kMaxStages> stageSources;
+    std::array<Segment, kNumBands> segments;
+    int numStages = 0, numSegments = 0;
+    SectionLanes auditionStage;
+    alignas (16) std::array<double, 2 * kChunk> frames; // interleaved left and right
+    alignas (16) std::array<double, kChunk> signal;
 };

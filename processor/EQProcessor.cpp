@@ -21,6 +21,8 @@ EQProcessor::EQProcessor()
 
     outputValue = parameters.getRawParameterValue ("output");
     bypassValue = parameters.getRawParameterValue ("bypass");
+    // Hosts ask for the bypass parameter on every block; a lookup by ID each time would cost a tree search.
+    bypassParameter = parameters.getParameter ("bypass");
 }
 
 EQProcessor::~EQProcessor() = default;
@@ -51,14 +53,12 @@ void EQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         pushInto (preEqFifo);
 
     engine.setTargets (getBandSettings(), static_cast<double> (outputValue->load()), bypassValue->load() > 0.5f, soloBand.load());
-    engine.process (buffer.getArrayOfWritePointers(), numChannels, numSamples);
+    // The engine measures the output's peak as it writes it, instead of a second pass over the buffer.
+    const float peak = engine.process (buffer.getArrayOfWritePointers(), numChannels, numSamples);
 
     if (feedAnalyzer)
         pushInto (postEqFifo);
 
-    float peak = 0.0f;
-    for (int ch = 0; ch < numChannels; ++ch)
-        peak = std::max (peak, buffer.getMagnitude (ch, 0, numSamples));
     outputPeak.exchange (peak);
 }
 
@@ -70,7 +70,7 @@ bool EQProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorParameter* EQProcessor::getBypassParameter() const
 {
-    return parameters.getParameter ("bypass");
+    return bypassParameter;
 }
 
 juce::AudioProcessorEditor* EQProcessor::createEditor()

@@ -79,6 +79,7 @@ private:
     std::array<std::array<std::atomic<float>*, 8>, kNumBands> bandValues {};
     std::atomic<float>* outputValue = nullptr;
     std::atomic<float>* bypassValue = nullptr;
+    juce::AudioProcessorParameter* bypassParameter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQProcessor)
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
 #include <random>
 
 namespace
@@ -18,6 +19,7 @@ struct Scenario
     int numChannels;
     unsigned seed;
     int numBlocks;
+    int lanes; // lanes per stage of the settled path
 };
 
 class EditSequence
@@ -87,6 +89,62 @@ private:
     std::array<double, 2> phase {};
 };
 
+// The product engine and the plain one side by side, fed the same blocks.
+class EnginePair
+{
+public:
+    EnginePair (double rate, int channels, int lanes, const BandSnapshot& bands, double outputDb, bool bypassed)
+        : numChannels (channels), product (channels, kMaxBlock), expected (channels, kMaxBlock)
+    {
+        engine.lanesPerStage = lanes;
+        engine.prepare (rate, bands, outputDb, bypassed);
+        reference.prepare (rate, bands, outputDb, bypassed);
+        exact.reserve (static_cast<size_t> (2 * kMaxBlock));
+    }
+
+    // Runs one block through both and checks every output sample against the plain engine's exact
+    // value: within 1e-9, or one float step after the conversion.
+    void runBlock (const BandSnapshot& bands, double outputDb, bool bypassed, int solo, int numSamples,
+                   const std::function<double (int channel)>& signal)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            for (int ch = 0; ch < numChannels; ++ch)
+                product.setSample (ch, i, static_cast<float> (signal (ch)));
+        expected.makeCopyOf (product, true);
+
+        engine.setTargets (bands, outputDb, bypassed, solo);
+        reference.beginBlock (bands, outputDb, bypassed, solo);
+        engine.process (product.getArrayOfWritePointers(), numChannels, numSamples);
+        exact.clear();
+        reference.process (expected.getArrayOfWritePointers(), numChannels, numSamples, &exact);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                const double want = exact[static_cast<size_t> (i * numChannels + ch)];
+                const float got = product.getSample (ch, i);
+                const float wantAsFloat = static_cast<float> (want);
+                const double floatStep = static_cast<double> (std::nextafter (std::abs (wantAsFloat), INFINITY) - std::abs (wantAsFloat));
+                const double error = std::abs (static_cast<double> (got) - want);
+                worst = std::max (worst, error);
+                ASSERT_LE (error, 1e-9 + floatStep)
+                    << "block " << blocks << " sample " << i << " channel " << ch << " expected " << want << " got " << got;
+            }
+        }
+        ++blocks;
+    }
+
+    static constexpr int kMaxBlock = 4096;
+    int numChannels;
+    EQEngine engine;
+    ReferenceEngine reference;
+    juce::AudioBuffer<float> product, expected;
+    std::vector<double> exact;
+    double worst = 0.0;
+    int blocks = 0;
+};
+
 class EngineEquivalence : public ::testing::TestWithParam<Scenario>
 {
 };
@@ -94,6 +152,8 @@ class EngineEquivalence : public ::testing::TestWithParam<Scenario>
 TEST_P (EngineEquivalence, RandomEditsSoundLikeThePlainEngine)
 {
     const auto scenario = GetParam();
+    if (scenario.lanes > 2 && ! sectionLanes::wideLanesAvailable())
+        GTEST_SKIP() << "this processor has no AVX";
     const juce::ScopedNoDenormals noDenormals;
 
     EditSequence sequence (scenario.seed);
@@ -106,59 +166,74 @@ TEST_P (EngineEquivalence, RandomEditsSoundLikeThePlainEngine)
     for (int e = 0; e < 6; ++e)
         sequence.edit (bands, outputDb, bypassed, solo);
 
-    EQEngine engine;
-    ReferenceEngine reference;
-    engine.prepare (scenario.sampleRate, bands, outputDb, bypassed);
-    reference.prepare (scenario.sampleRate, bands, outputDb, bypassed);
-
-    juce::AudioBuffer<float> product (scenario.numChannels, 700), expected (scenario.numChannels, 700);
-    std::vector<double> exact;
-    exact.reserve (1400);
-    double worst = 0.0;
-
+    EnginePair pair (scenario.sampleRate, scenario.numChannels, scenario.lanes, bands, outputDb, bypassed);
     for (int block = 0; block < scenario.numBlocks; ++block)
     {
         sequence.edit (bands, outputDb, bypassed, solo);
-        const int numSamples = sequence.blockSize();
-        for (int i = 0; i < numSamples; ++i)
-            for (int ch = 0; ch < scenario.numChannels; ++ch)
-                product.setSample (ch, i, static_cast<float> (sequence.signal (ch)));
-        expected.makeCopyOf (product, true);
-
-        engine.setTargets (bands, outputDb, bypassed, solo);
-        reference.beginBlock (bands, outputDb, bypassed, solo);
-        engine.process (product.getArrayOfWritePointers(), scenario.numChannels, numSamples);
-        exact.clear();
-        reference.process (expected.getArrayOfWritePointers(), scenario.numChannels, numSamples, &exact);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            for (int ch = 0; ch < scenario.numChannels; ++ch)
-            {
-                const double want = exact[static_cast<size_t> (i * scenario.numChannels + ch)];
-                const float got = product.getSample (ch, i);
-                const float wantAsFloat = static_cast<float> (want);
-                const double floatStep = static_cast<double> (std::nextafter (std::abs (wantAsFloat), INFINITY) - std::abs (wantAsFloat));
-                const double error = std::abs (static_cast<double> (got) - want);
-                worst = std::max (worst, error);
-                ASSERT_LE (error, 1e-9 + floatStep)
-                    << "block " << block << " sample " << i << " channel " << ch << " expected " << want << " got " << got;
-            }
-        }
+        pair.runBlock (bands, outputDb, bypassed, solo, sequence.blockSize(), [&] (int ch) { return sequence.signal (ch); });
+        if (HasFatalFailure())
+            return;
     }
 
-    EXPECT_EQ (engine.bandMix.size(), reference.bandMix.size());
     for (size_t j = 0; j < 12; ++j)
-        EXPECT_NEAR (engine.bandMix[j], reference.bandMix[j], 1e-9) << "band " << j;
-    EXPECT_EQ (engine.sectionCount, reference.sectionCount);
-    RecordProperty ("worstError", std::to_string (worst));
+        EXPECT_NEAR (pair.engine.bandMix[j], pair.reference.bandMix[j], 1e-9) << "band " << j;
+    EXPECT_EQ (pair.engine.sectionCount, pair.reference.sectionCount);
+    RecordProperty ("worstError", std::to_string (pair.worst));
+}
+
+// A soloed band whose shape changes to one with another audition Q rule: once the new structure
+// is installed, the audition band-pass must take the new Q at the next 16-sample redesign, also
+// when everything else rests and the blocks are long.
+TEST (EngineEquivalenceSolo, ShapeChangeOfTheSoloedBandRetunesTheAudition)
+{
+    struct Case { const char* name; FilterShape from; double q; FilterShape to; int numChannels; };
+    const Case cases[] {
+        { "Bell Q 8 to Low Cut", FilterShape::Bell, 8.0, FilterShape::LowCut, 2 },
+        { "Bell Q 2 to High Shelf", FilterShape::Bell, 2.0, FilterShape::HighShelf, 2 },
+        { "Low Cut to Notch Q 6", FilterShape::LowCut, 6.0, FilterShape::Notch, 2 },
+        { "mono: Bell Q 8 to Low Cut", FilterShape::Bell, 8.0, FilterShape::LowCut, 1 },
+    };
+    const int lanes = sectionLanes::wideLanesAvailable() ? 4 : 2;
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BandSnapshot bands = makeFlatBands();
+        for (int j : { 0, 3, 7 })
+        {
+            auto& band = bands[static_cast<size_t> (j)];
+            band.used = true;
+            band.type = static_cast<int> (j == 3 ? c.from : FilterShape::Bell);
+            band.gain = 6.0;
+            band.q = j == 3 ? c.q : 1.0;
+        }
+
+        EnginePair pair (48000.0, c.numChannels, lanes, bands, 0.0, false);
+        juce::Random random (7);
+        const auto noise = [&random] (int) { return 0.25 * (2.0 * random.nextDouble() - 1.0); };
+
+        // Twenty blocks settle the solo fade and every glide; then the shape changes and the band
+        // fades out, swaps and fades back in, the swap falling inside a block.
+        for (int block = 0; block < 40; ++block)
+        {
+            if (block == 20)
+                bands[3].type = static_cast<int> (c.to);
+            pair.runBlock (bands, 0.0, false, 3, 2048, noise);
+            if (HasFatalFailure())
+                return;
+        }
+        EXPECT_EQ (pair.engine.currentBands[3].type, static_cast<int> (c.to));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Sequences, EngineEquivalence,
-                          ::testing::Values (Scenario { "stereo48k", 48000.0, 2, 1, 4000 },
-                                             Scenario { "stereo44k", 44100.0, 2, 2, 4000 },
-                                             Scenario { "mono96k", 96000.0, 1, 3, 3000 },
-                                             Scenario { "stereo8k", 8000.0, 2, 4, 3000 },
-                                             Scenario { "stereo384k", 384000.0, 2, 5, 3000 }),
+                          ::testing::Values (Scenario { "stereo48k", 48000.0, 2, 1, 4000, 4 },
+                                             Scenario { "stereo44k", 44100.0, 2, 2, 4000, 4 },
+                                             Scenario { "mono96k", 96000.0, 1, 3, 3000, 4 },
+                                             Scenario { "stereo8k", 8000.0, 2, 4, 3000, 4 },
+                                             Scenario { "stereo384k", 384000.0, 2, 5, 3000, 4 },
+                                             Scenario { "stereo48kTwoLanes", 48000.0, 2, 6, 3000, 2 },
+                                             Scenario { "mono44kTwoLanes", 44100.0, 1, 7, 3000, 2 }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace

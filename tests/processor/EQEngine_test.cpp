@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -135,15 +136,32 @@ TEST (EQEngine, NonFiniteSettingsKeepThePreviousValues)
     EXPECT_EQ (rig.engine.outputGainTarget, gainBefore);
 }
 
-TEST (EQEngine, BlockWithoutChannelsTouchesNoAudio)
+TEST (EQEngine, BlockWithoutChannelsChangesNothingALaterBlockHears)
 {
-    Rig rig (2);
-    rig.bands[0].on = false;
-    rig.engine.setTargets (rig.bands, 0.0, false, -1);
-    const auto mix = rig.engine.bandMix;
-    const int counter = rig.engine.smoothingCounter;
-    rig.engine.process (nullptr, 0, kBlock);
-    EXPECT_EQ (rig.engine.bandMix, mix);
-    EXPECT_EQ (rig.engine.smoothingCounter, counter);
+    const juce::ScopedNoDenormals noDenormals;
+    // Two engines in the middle of a glide and a fade-in; one of them also gets a block without channels.
+    Rig with (2), without (2);
+    for (auto* rig : { &with, &without })
+    {
+        rig->block();
+        rig->bands[0].freq = 3000.0;
+        rig->bands[4] = band (FilterShape::Bell, 500.0, 6.0, 1.0);
+        rig->block();
+    }
+
+    std::vector<float> untouched (kBlock, 0.5f);
+    float* const noChannels[] = { untouched.data() };
+    with.engine.setTargets (with.bands, with.outputDb, false, with.soloBand);
+    with.engine.process (noChannels, 0, kBlock);
+    EXPECT_EQ (untouched, std::vector<float> (kBlock, 0.5f));
+
+    for (int b = 0; b < 4; ++b)
+    {
+        const auto& heard = with.block();
+        const auto& expected = without.block();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < kBlock; ++i)
+                ASSERT_EQ (heard.getSample (ch, i), expected.getSample (ch, i)) << "block " << b << " channel " << ch << " sample " << i;
+    }
 }
 } // namespace

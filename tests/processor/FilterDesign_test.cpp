@@ -104,27 +104,47 @@ TEST (FilterDesign, ZeroGainBellIsFlat)
         EXPECT_NEAR (bandMagnitudeDb (cascade, f, 48000.0), 0.0, 1e-12) << f;
 }
 
-TEST (FilterDesign, ShelvesReachTheirGainAndCrossHalfwayAtTheirFrequency)
+// The analog shelf prototypes, with W the frequency relative to the shelf frequency:
+// low H(s) = A (s^2 + sqrt(A)/Q s + A) / (A s^2 + sqrt(A)/Q s + 1), high H(s) = A (A s^2 + sqrt(A)/Q s + 1) / (s^2 + sqrt(A)/Q s + A).
+// The Q sets how steep the shelf is, so only levels away from DC, Nyquist and the shelf frequency depend on it.
+double analogShelfDb (bool low, double gainDb, double q, double w)
+{
+    const double a = std::pow (10.0, gainDb / 40.0);
+    const std::complex<double> s (0.0, w);
+    const std::complex<double> lowShelfSide = s * s + std::sqrt (a) / q * s + a;
+    const std::complex<double> otherSide = a * s * s + std::sqrt (a) / q * s + 1.0;
+    return toDb (std::abs (a * (low ? lowShelfSide / otherSide : otherSide / lowShelfSide)));
+}
+
+TEST (FilterDesign, ShelvesFollowTheAnalogPrototype)
 {
     struct Case { bool low; double gain, q, freq, fs; };
     const Case cases[] {
         { true, 9.0, 0.707, 200.0, 48000.0 },
         { true, -24.0, 2.0, 3000.0, 44100.0 },
+        { true, 12.0, 0.3, 800.0, 48000.0 },
         { false, 15.0, 0.5, 6000.0, 48000.0 },
         { false, -30.0, 1.0, 400.0, 96000.0 },
+        { false, 9.0, 4.0, 2000.0, 44100.0 },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (std::string (c.low ? "low" : "high") + " shelf " + std::to_string (c.gain) + " dB");
+        SCOPED_TRACE (std::string (c.low ? "low" : "high") + " shelf " + std::to_string (c.gain) + " dB, Q " + std::to_string (c.q));
         const auto section = designShelf (c.low, c.freq, c.gain, c.q, c.fs);
-        const double dcDb = toDb (std::abs (section.response (0.0, c.fs)));
-        const double nyquistDb = toDb (std::abs (section.response (c.fs / 2.0, c.fs)));
-        const double atFreqDb = toDb (std::abs (section.response (c.freq, c.fs)));
+        const auto levelDb = [&] (double f) { return toDb (std::abs (section.response (f, c.fs))); };
 
-        EXPECT_NEAR (dcDb, c.low ? c.gain : 0.0, 1e-9);
-        EXPECT_NEAR (nyquistDb, c.low ? 0.0 : c.gain, 1e-9);
-        EXPECT_NEAR (atFreqDb, c.gain / 2.0, 1e-9);
+        EXPECT_NEAR (levelDb (0.0), c.low ? c.gain : 0.0, 1e-9);
+        EXPECT_NEAR (levelDb (c.fs / 2.0), c.low ? 0.0 : c.gain, 1e-9);
+        EXPECT_NEAR (levelDb (c.freq), c.gain / 2.0, 1e-9);
+
+        // An octave either side the level depends on Q; the bilinear transform prewarped at the
+        // shelf frequency maps f to the analog W = tan(pi f / fs) / tan(pi f0 / fs) exactly.
+        for (const double f : { c.freq / 2.0, c.freq * 2.0 })
+        {
+            const double w = std::tan (pi * f / c.fs) / std::tan (pi * c.freq / c.fs);
+            EXPECT_NEAR (levelDb (f), analogShelfDb (c.low, c.gain, c.q, w), 1e-9) << f << " Hz";
+        }
     }
 }
 

@@ -228,19 +228,42 @@ TEST (ProcessBlockSmoothing, BlockOfZeroSamplesOnlyRetiresFinishedBands)
     EXPECT_EQ (rig.processor.outputPeak.load(), 0.0f);
 }
 
-TEST (ProcessBlockSmoothing, BypassFadesWhileBandsKeepGliding)
+// While bypassed the bands keep running and gliding, so turning bypass off again only fades the
+// processed signal back in: it is the output of a run that was never bypassed, blended with the
+// dry input by the wet level, with no filter restarted and no step.
+TEST (ProcessBlockSmoothing, BypassOffReturnsToTheNeverBypassedOutput)
 {
-    AudioRig rig (kRate, 2, 32);
-    rig.processor.addBand (0, 1000.0, 6.0, 1.0);
-    rig.run (noise, 4800);
-    const double mixBefore = mixOf (rig, 0);
-    rig.setParameter ("bypass", 1.0f);
-    rig.processor.setBandParameter (0, "freq", 4000.0f);
-    rig.run (noise, kTenMs);
+    AudioRig bypassed (kRate, 2, 32), neverBypassed (kRate, 2, 32);
+    for (auto* rig : { &bypassed, &neverBypassed })
+    {
+        rig->processor.addBand (0, 1000.0, 6.0, 1.0);
+        rig->run (noise, 4800);
+    }
+    bypassed.setParameter ("bypass", 1.0f);
+    for (auto* rig : { &bypassed, &neverBypassed })
+    {
+        rig->processor.setBandParameter (0, "freq", 4000.0f); // glides while bypassed
+        rig->run (noise, 24000);                              // long enough for the wet level to rest at 0
+    }
+    ASSERT_EQ (bypassed.processor.engine.wetMix, 0.0);
+    ASSERT_LT (bypassed.processor.engine.currentBands[0].freq, 4000.0); // still gliding
 
-    EXPECT_NEAR (rig.processor.engine.wetMix, std::exp (-1.0), 1e-9);
-    EXPECT_GT (rig.processor.engine.currentBands[0].freq, 1500.0);
-    EXPECT_GE (mixOf (rig, 0), mixBefore);
+    bypassed.setParameter ("bypass", 0.0f);
+    const int start = bypassed.position;
+    const auto heard = bypassed.run (noise, 4800);
+    const auto reference = neverBypassed.run (noise, 4800);
+
+    const double keep = 1.0 - bypassed.processor.engine.rampCoefficient;
+    for (int i = 0; i < heard.getNumSamples(); ++i)
+    {
+        const double wet = 1.0 - std::pow (keep, i);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const double dry = noise (ch, start + i);
+            const double expected = dry + wet * (reference.getSample (ch, i) - dry);
+            ASSERT_NEAR (heard.getSample (ch, i), expected, 1e-6) << "sample " << i << " channel " << ch;
+        }
+    }
 }
 
 TEST (ProcessBlockSmoothing, PrepareSnapsEverythingToItsTarget)

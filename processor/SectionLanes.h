@@ -1,0 +1,289 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define VELQOR_LANES_SSE2 1
+#endif
+
+#if ! defined(__GNUC__)
+ #error "The lane arithmetic is written with GCC and Clang vector extensions."
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+ #define VELQOR_LANES_WIDE 1 // four lanes in AVX registers, chosen at run time
+#endif
+
+// The filter arithmetic of the settled path, several lanes at a time. A stage of lanes holds either
+// sections on both stereo channels or consecutive sections of one signal. Two lanes fill an SSE2
+// register, which every x86-64 processor has; four lanes fill an AVX register, used only when the
+// processor reports AVX at run time. Every form does the same IEEE operations in the same order as
+// the plain scalar section (stepLane), so all of them give the same numbers, bit for bit.
+
+constexpr int kMaxLanes = 4;
+constexpr int kMaxStages = 48; // twelve bands of four sections
+
+// Transposed-direct-form-II sections side by side: every field holds one value per lane.
+struct alignas (32) SectionLanes
+{
+    double b0[kMaxLanes] = { 1.0, 1.0, 1.0, 1.0 }, b1[kMaxLanes] {}, b2[kMaxLanes] {}, a1[kMaxLanes] {}, a2[kMaxLanes] {};
+    double z1[kMaxLanes] {}, z2[kMaxLanes] {};
+};
+
+namespace sectionLanes
+{
+// The plain form: one sample through one lane, as BiquadSection::process does it.
+inline double stepLane (SectionLanes& s, int lane, double x) noexcept
+{
+    const double y = s.b0[lane] * x + s.z1[lane];
+    s.z1[lane] = s.b1[lane] * x - s.a1[lane] * y + s.z2[lane];
+    s.z2[lane] = s.b2[lane] * x - s.a2[lane] * y;
+    return y;
+}
+
+template <int Lanes>
+struct Vector;
+template <>
+struct Vector<2>
+{
+    typedef double type __attribute__ ((vector_size (16)));
+    typedef long long index __attribute__ ((vector_size (16)));
+};
+template <>
+struct Vector<4>
+{
+    typedef double type __attribute__ ((vector_size (32)));
+    typedef long long index __attribute__ ((vector_size (32)));
+};
+
+// One sample through all lanes of a stage; `x` holds the inputs and receives the outputs.
+template <int Lanes, typename V = typename Vector<Lanes>::type>
+[[gnu::always_inline]] inline void step (SectionLanes& s, V& x) noexcept
+{
+    V b0, b1, b2, a1, a2, z1, z2;
+    std::memcpy (&b0, s.b0, sizeof (V));
+    std::memcpy (&b1, s.b1, sizeof (V));
+    std::memcpy (&b2, s.b2, sizeof (V));
+    std::memcpy (&a1, s.a1, sizeof (V));
+    std::memcpy (&a2, s.a2, sizeof (V));
+    std::memcpy (&z1, s.z1, sizeof (V));
+    std::memcpy (&z2, s.z2, sizeof (V));
+    const V y = b0 * x + z1;
+    z1 = b1 * x - a1 * y + z2;
+    z2 = b2 * x - a2 * y;
+    std::memcpy (s.z1, &z1, sizeof (V));
+    std::memcpy (s.z2, &z2, sizeof (V));
+    x = y;
+}
+
+// A cascade of `Group` stages over `numFrames` frames of `Channels` interleaved samples, in place.
+//
+// A plain cascade runs every section on one frame before the next frame, and each section waits
+// for the one before it. Here the cascade is pipelined: section j works on frame t - j at step t,
+// so the stages of one step do not depend on each other and the processor overlaps them. A stage
+// holds Lanes / Channels consecutive sections, the later ones in the lower lanes (lane group g of
+// stage i holds section i * perStage + perStage - 1 - g), and its input at each step is its own
+// output of the step before, shifted down by one lane group, with the previous stage's last
+// section (or the new frame, for the first stage) entering at the top. Each section still sees its
+// frames in order, so the result is the plain cascade's. The group's state stays in registers for
+// the whole run; at the ends of the run, lanes without a frame keep their state.
+template <int Lanes, int Channels, int Group, typename V = typename Vector<Lanes>::type>
+[[gnu::always_inline]] inline void runGroup (SectionLanes* stages, double* samples, int numFrames) noexcept
+{
+    constexpr int perStage = Lanes / Channels;
+    constexpr int depth = Group * perStage;
+    using Index = typename Vector<Lanes>::index;
+
+    V b0[Group], b1[Group], b2[Group], a1[Group], a2[Group], z1[Group], z2[Group], out[Group];
+    for (int i = 0; i < Group; ++i)
+    {
+        std::memcpy (&b0[i], stages[i].b0, sizeof (V));
+        std::memcpy (&b1[i], stages[i].b1, sizeof (V));
+        std::memcpy (&b2[i], stages[i].b2, sizeof (V));
+        std::memcpy (&a1[i], stages[i].a1, sizeof (V));
+        std::memcpy (&a2[i], stages[i].a2, sizeof (V));
+        std::memcpy (&z1[i], stages[i].z1, sizeof (V));
+        std::memcpy (&z2[i], stages[i].z2, sizeof (V));
+        out[i] = V {};
+    }
+
+    // One step; `edge` is true where some lanes may lie outside the run.
+    const auto runStep = [&] (int t, bool edge)
+    {
+        V feed {};
+        if (t < numFrames)
+            for (int c = 0; c < Channels; ++c)
+                feed[c] = samples[t * Channels + c];
+
+        for (int i = Group - 1; i >= 0; --i)
+        {
+            const V previous = i > 0 ? out[i - 1] : feed;
+            V x;
+            if constexpr (perStage == 1)
+                x = previous;
+            else if constexpr (Lanes == 2)
+                x = __builtin_shuffle (out[i], previous, Index { 1, 2 });
+            else if constexpr (Channels == 2)
+                x = __builtin_shuffle (out[i], previous, Index { 2, 3, 4, 5 });
+            else
+                x = __builtin_shuffle (out[i], previous, Index { 1, 2, 3, 4 });
+
+            const V y = b0[i] * x + z1[i];
+            const V nextZ1 = b1[i] * x - a1[i] * y + z2[i];
+            const V nextZ2 = b2[i] * x - a2[i] * y;
+            out[i] = y;
+            if (! edge)
+            {
+                z1[i] = nextZ1;
+                z2[i] = nextZ2;
+                continue;
+            }
+            const int oldest = t - i * perStage - perStage + 1; // the frame of lane group 0
+            for (int lane = 0; lane < Lanes; ++lane)
+            {
+                const int frame = oldest + lane / Channels;
+                if (frame >= 0 && frame < numFrames)
+                {
+                    z1[i][lane] = nextZ1[lane];
+                    z2[i][lane] = nextZ2[lane];
+                }
+            }
+        }
+
+        const int done = t - depth + 1;
+        if (done >= 0)
+            for (int c = 0; c < Channels; ++c)
+                samples[done * Channels + c] = out[Group - 1][c];
+    };
+
+    // Every lane has a frame from step depth - 1 up to the last frame's step.
+    const int steadyEnd = std::max (depth - 1, numFrames);
+    int t = 0;
+    for (; t < std::min (depth - 1, numFrames + depth - 1); ++t)
+        runStep (t, true);
+    for (; t < steadyEnd; ++t)
+        runStep (t, false);
+    for (; t < numFrames + depth - 1; ++t)
+        runStep (t, true);
+
+    for (int i = 0; i < Group; ++i)
+    {
+        std::memcpy (stages[i].z1, &z1[i], sizeof (V));
+        std::memcpy (stages[i].z2, &z2[i], sizeof (V));
+    }
+}
+
+// The cascade of all stages, three at a time.
+template <int Lanes, int Channels>
+[[gnu::always_inline]] inline void runPipelined (SectionLanes* stages, int numStages, double* samples, int numFrames) noexcept
+{
+    for (int p = 0; p < numStages; p += 3)
+    {
+        switch (std::min (numStages - p, 3))
+        {
+            case 1: runGroup<Lanes, Channels, 1> (stages + p, samples, numFrames); break;
+            case 2: runGroup<Lanes, Channels, 2> (stages + p, samples, numFrames); break;
+            default: runGroup<Lanes, Channels, 3> (stages + p, samples, numFrames); break;
+        }
+    }
+}
+
+#if VELQOR_LANES_WIDE
+__attribute__ ((target ("avx"))) inline void runWide (bool stereo, SectionLanes* stages, int numStages, double* samples, int numFrames) noexcept
+{
+    if (stereo)
+        runPipelined<4, 2> (stages, numStages, samples, numFrames);
+    else
+        runPipelined<4, 1> (stages, numStages, samples, numFrames);
+}
+#endif
+
+// Whether this processor runs four lanes per stage.
+inline bool wideLanesAvailable() noexcept
+{
+#if VELQOR_LANES_WIDE
+    return __builtin_cpu_supports ("avx");
+#else
+    return false;
+#endif
+}
+
+// The cascade over interleaved stereo frames (stereo) or over one signal, with `lanes` (2, or 4
+// where wideLanesAvailable) lanes per stage.
+inline void run (int lanes, bool stereo, SectionLanes* stages, int numStages, double* samples, int numFrames) noexcept
+{
+#if VELQOR_LANES_WIDE
+    if (lanes == 4)
+    {
+        runWide (stereo, stages, numStages, samples, numFrames);
+        return;
+    }
+#endif
+    if (stereo)
+        runPipelined<2, 2> (stages, numStages, samples, numFrames);
+    else
+        runPipelined<2, 1> (stages, numStages, samples, numFrames);
+}
+
+// Writes the processed frames as float output, the output gain applied to the processed path and
+// the wet level blending it with the dry input, and returns the largest output magnitude. The
+// output is kept inside the float range, so finite input never leaves as infinity.
+inline double writeOutput (const double* processed, int stride, float* const* out, int numChannels, int numFrames,
+                           double gain, double wet) noexcept
+{
+    constexpr double limit = static_cast<double> (std::numeric_limits<float>::max());
+    double peak = 0.0;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* const channel = out[ch];
+        const double* x = processed + ch;
+        int i = 0;
+#if VELQOR_LANES_SSE2
+        const __m128d g = _mm_set1_pd (gain), w = _mm_set1_pd (wet), hi = _mm_set1_pd (limit), lo = _mm_set1_pd (-limit);
+        const __m128d sign = _mm_set1_pd (-0.0);
+        __m128d largest = _mm_setzero_pd();
+        for (; i + 2 <= numFrames; i += 2)
+        {
+            const __m128d dry = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (channel + i))));
+            const __m128d v = _mm_set_pd (x[(i + 1) * stride], x[i * stride]);
+            // max and min return their second operand for NaN, which keeps a NaN a NaN as std::clamp does.
+            const __m128d y = _mm_min_pd (hi, _mm_max_pd (lo, _mm_add_pd (_mm_mul_pd (_mm_sub_pd (_mm_mul_pd (v, g), dry), w), dry)));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (channel + i), _mm_castps_si128 (_mm_cvtpd_ps (y)));
+            largest = _mm_max_pd (_mm_andnot_pd (sign, y), largest);
+        }
+        peak = std::max (peak, _mm_cvtsd_f64 (_mm_max_sd (largest, _mm_unpackhi_pd (largest, largest))));
+#endif
+        for (; i < numFrames; ++i)
+        {
+            const double dry = channel[i];
+            const double y = std::clamp ((x[i * stride] * gain - dry) * wet + dry, -limit, limit);
+            channel[i] = static_cast<float> (y);
+            peak = std::max (peak, std::abs (y));
+        }
+    }
+    return peak;
+}
+
+// The largest magnitude in a run of samples.
+inline float peakOf (const float* samples, int numSamples) noexcept
+{
+    float peak = 0.0f;
+    int i = 0;
+#if VELQOR_LANES_SSE2
+    const __m128 sign = _mm_set1_ps (-0.0f);
+    __m128 largest = _mm_setzero_ps();
+    for (; i + 4 <= numSamples; i += 4)
+        largest = _mm_max_ps (_mm_andnot_ps (sign, _mm_loadu_ps (samples + i)), largest);
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, largest);
+    peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+#endif
+    for (; i < numSamples; ++i)
+        peak = std::max (peak, std::abs (samples[i]));
+    return peak;
+}
+} // namespace sectionLanes
