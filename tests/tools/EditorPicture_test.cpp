@@ -7,8 +7,9 @@
 
 namespace
 {
-// The host opens the real bundle's editor in a window of an X server and saves what the server shows.
-juce::Image snapshotOfTheRealWindow()
+// The host opens the real bundle's editor in a window of an X server, plays the actions if any, and
+// saves what the server shows there.
+juce::Image pictureOfTheRealWindow (const juce::String& actions = {})
 {
     const auto png = testWorkDirectory().getChildFile ("editor-picture.png");
     png.deleteFile();
@@ -16,7 +17,10 @@ juce::Image snapshotOfTheRealWindow()
     juce::StringArray commandLine;
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         commandLine.addArray ({ "xvfb-run", "-a", "-s", "-screen 0 2560x1700x24" });
-    commandLine.addArray ({ VELQOR_HOST_PATH, "snapshot", VELQOR_BUNDLE_PATH, "--out", png.getFullPathName() });
+    commandLine.addArray ({ VELQOR_HOST_PATH, actions.isEmpty() ? "snapshot" : "interact", VELQOR_BUNDLE_PATH,
+                            "--out", png.getFullPathName() });
+    if (actions.isNotEmpty())
+        commandLine.addArray ({ "--actions", actions });
 
     juce::ChildProcess process;
     if (! process.start (commandLine, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -50,7 +54,7 @@ int pixelsOtherThan (const juce::Image& image, juce::Rectangle<int> area, juce::
 
 TEST (EditorPicture, TheRealWindowShowsTheTopBarAsLaidOut)
 {
-    const auto image = snapshotOfTheRealWindow();
+    const auto image = pictureOfTheRealWindow();
     ASSERT_TRUE (image.isValid());
     ASSERT_EQ (image.getWidth(), 1120);
     ASSERT_EQ (image.getHeight(), 700);
@@ -69,4 +73,16 @@ TEST (EditorPicture, TheRealWindowShowsTheTopBarAsLaidOut)
     // The meter's track right of the knob (868, 4, 44, 48): 80 x 3 at (918, 46), empty without signal.
     EXPECT_TRUE (near (image.getPixelAt (958, 47), eqtheme::outline));
     EXPECT_TRUE (near (image.getPixelAt (958, 43), eqtheme::headerBar));
+}
+
+TEST (EditorPicture, ThePresetMenuOpensBelowItsButtonInTheTheme)
+{
+    // The preset button is (256, 11, 332, 34); its menu opens below it, "Flat (no bands)" ticked.
+    const auto image = pictureOfTheRealWindow ("click 422,28; wait 300");
+    ASSERT_TRUE (image.isValid());
+
+    // Left of the item texts, between the rows: the menu's own background, not the framework's.
+    EXPECT_TRUE (near (image.getPixelAt (262, 82), eqtheme::panel)) << image.getPixelAt (262, 82).toDisplayString (true);
+    EXPECT_TRUE (near (image.getPixelAt (262, 118), eqtheme::panel)) << image.getPixelAt (262, 118).toDisplayString (true);
+    EXPECT_GT (pixelsOtherThan (image, { 270, 66, 90, 16 }, eqtheme::panel), 20) << "the Drums item";
 }
