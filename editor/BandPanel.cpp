@@ -72,15 +72,16 @@ BandPanel::BandPanel (EQEditor& owner) : editor (owner)
 
     soloButton.onClick = [this]
     {
-        editor.processor.soloBand.exchange (soloButton.getToggleState() ? editor.selectedBand : -1);
+        editor.processor.soloBand.exchange (soloButton.getToggleState() ? selection() : -1);
     };
 
     removeButton.onClick = [this]
     {
-        if (editor.selectedBand < 0)
+        const int band = selection();
+        if (band < 0)
             return;
 
-        editor.processor.removeBand (editor.selectedBand);
+        editor.processor.removeBand (band);
         if (editor.processor.soloBand.load() >= 0)
             editor.processor.soloBand.exchange (-1);
         editor.selectedBand = -1;
@@ -110,9 +111,14 @@ juce::Rectangle<int> BandPanel::slotBounds (int band)
 }
 
 //==============================================================================
+int BandPanel::selection() const
+{
+    return juce::isPositiveAndBelow (editor.selectedBand, kNumBands) ? editor.selectedBand : -1;
+}
+
 void BandPanel::refresh()
 {
-    const int band = editor.selectedBand;
+    const int band = selection();
     const bool bound = band >= 0;
 
     for (auto* control : std::initializer_list<juce::Component*> { &shapeBox, &slopeBox, &placeBox, &freqSlider, &gainSlider,
@@ -248,7 +254,7 @@ void BandPanel::paint (juce::Graphics& g)
         {
             g.setColour (settings.on ? colour : colour.withAlpha (0.25f));
             g.fillEllipse (square);
-            if (band == editor.selectedBand)
+            if (band == selection())
             {
                 g.setColour (juce::Colours::white);
                 g.drawEllipse (square.getX() - 2.5f, square.getY() - 2.5f, 31.0f, 31.0f, 1.5f);
@@ -270,8 +276,8 @@ void BandPanel::paint (juce::Graphics& g)
     g.setColour (eqtheme::outline);
     g.drawVerticalLine (246, 14.0f, static_cast<float> (getHeight() - 14));
 
-    if (editor.selectedBand >= 0)
-        paintSelectedBand (g, editor.selectedBand);
+    if (const int band = selection(); band >= 0)
+        paintSelectedBand (g, band);
     else
         paintHelp (g);
 }

@@ -47,6 +47,8 @@ private:
     // The band the attachments belong to: -1 none, -2 never bound, so the first refresh counts as a change.
     int boundBand = -2;
 
+    // The editor's selected band, or -1 for none (or an index outside the bands).
+    int selection() const;
     void bindTo (int band);
     void installValueTexts();
     bool showsMouseHints() const;
