@@ -8,7 +8,8 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
