@@ -305,7 +305,8 @@ double EQEngine::glideLogTowards (double value, double target, CachedLog& valueL
 void EQEngine::designBandNow (int band) noexcept
 {
     const auto j = static_cast<size_t> (band);
-    const auto cascade = designBand (currentBands[j], sampleRate);
+    auto& cascade = designScratch;
+    designBandInto (currentBands[j], sampleRate, cascade);
     // Sections past the count never run, so only the designed ones are written.
     for (auto& chain : bandChains[j])
         for (size_t s = 0; s < static_cast<size_t> (cascade.numSections); ++s)
@@ -541,11 +542,12 @@ float EQEngine::processSettledChunk (float* const* channels, int numChannels, in
         return peak;
     }
 
+    // The work buffer holds interleaved stereo frames, or the one signal of a mono buffer.
     const auto loadDry = [&]
     {
         for (int ch = 0; ch < outputChannels; ++ch)
             for (int i = 0; i < count; ++i)
-                frames[static_cast<size_t> (2 * i + ch)] = outputs[ch][i];
+                frames[static_cast<size_t> (outputChannels * i + ch)] = outputs[ch][i];
     };
     loadDry();
 
@@ -553,9 +555,9 @@ float EQEngine::processSettledChunk (float* const* channels, int numChannels, in
     {
         const auto& segment = segments[static_cast<size_t> (g)];
         auto* const first = stages.data() + segment.firstStage;
-        if (segment.stereo)
+        if (segment.stereo || ! stereo)
         {
-            sectionLanes::run (lanesPerStage, true, first, segment.numStages, frames.data(), count);
+            sectionLanes::run (lanesPerStage, segment.stereo, first, segment.numStages, frames.data(), count);
             continue;
         }
 
@@ -599,10 +601,10 @@ float EQEngine::processSettledChunk (float* const* channels, int numChannels, in
             sectionLanes::run (2, true, &auditionStage, 1, frames.data(), count);
         else
             for (int i = 0; i < count; ++i)
-                frames[static_cast<size_t> (2 * i)] = sectionLanes::stepLane (auditionStage, 0, frames[static_cast<size_t> (2 * i)]);
+                frames[static_cast<size_t> (i)] = sectionLanes::stepLane (auditionStage, 0, frames[static_cast<size_t> (i)]);
     }
 
-    return static_cast<float> (sectionLanes::writeOutput (frames.data(), 2, outputs, outputChannels, count, outputGain, wetMix));
+    return static_cast<float> (sectionLanes::writeOutput (frames.data(), outputChannels, outputs, outputChannels, count, outputGain, wetMix));
 }
 
 void EQEngine::advanceCrossfades() noexcept

@@ -29,7 +29,7 @@ struct BiquadSection
     double process (double x) noexcept
     {
         const double y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
+        z1 = b1 * x + z2 - a1 * y; // the output's feedback last: the next sample waits on it least
         z2 = b2 * x - a2 * y;
         return y;
     }
@@ -91,8 +91,8 @@ public:
     std::array<bool, kNumBands> structurePending {};
     std::array<double, kNumBands> bandMix {};
 
-    // Lanes per stage in the settled path: 4 where the processor has AVX, else 2. Both give the same
-    // numbers; tests set 2 to check the narrow form on any machine.
+    // Lanes per stage in the settled path: 4 where the processor has AVX2 and FMA, else 2 (SSE2).
+    // Tests set 2 to check the narrow form on any machine.
     int lanesPerStage = sectionLanes::wideLanesAvailable() ? 4 : 2;
 
 private:
@@ -148,6 +148,7 @@ private:
     // What each band's coefficients were last designed from; a redesign from equal settings is skipped.
     BandSnapshot designedFrom {};
     std::array<bool, kNumBands> designValid {};
+    BandCascade designScratch;
     AuditionDesign auditionDesign;
     bool auditionDesignValid = false;
     double glideCoefficient = 0.0;
@@ -170,7 +171,7 @@ private:
         bool stereo; // both channels in each stage, else consecutive sections of one signal
         int firstStage, numStages;
     };
-    static constexpr int kChunk = 256; // frames per pass through the work buffers
+    static constexpr int kChunk = 1024; // frames per pass through the work buffers
     std::array<SectionLanes, kMaxStages> stages;
     std::array<std::array<LaneSource, kMaxLanes>, kMaxStages> stageSources;
     std::array<Segment, kNumBands> segments;

@@ -49,10 +49,15 @@ double amplitudeForGain (double gainDb) noexcept
 
 BiquadCoefficients designBell (double omega, double q, double gainDb) noexcept
 {
+    // The peaking filter normalised by a0 = 1 + alpha / A, written with A + alpha as the divisor so
+    // that one division serves all coefficients.
     const double alpha = std::sin (omega) / (2.0 * q);
     const double a = amplitudeForGain (gainDb);
     const double cosine = std::cos (omega);
-    return normalised (1.0 + alpha * a, -2.0 * cosine, 1.0 - alpha * a, 1.0 + alpha / a, -2.0 * cosine, 1.0 - alpha / a);
+    const double inverse = 1.0 / (a + alpha);
+    const double scale = a * inverse;
+    const double a1 = -2.0 * cosine * scale;
+    return { (1.0 + alpha * a) * scale, a1, (1.0 - alpha * a) * scale, a1, (a - alpha) * inverse };
 }
 
 BiquadCoefficients designNotch (double omega, double q) noexcept
@@ -64,9 +69,8 @@ BiquadCoefficients designNotch (double omega, double q) noexcept
 
 // Butterworth high-pass (low cut) or low-pass (high cut) of order slope/6, with the band's Q
 // scaling the resonance of the last, sharpest section.
-BandCascade designCut (bool isLowCut, int slopeDbPerOct, double freq, double q, double sampleRate) noexcept
+void designCut (bool isLowCut, int slopeDbPerOct, double freq, double q, double sampleRate, BandCascade& cascade) noexcept
 {
-    BandCascade cascade;
     const int order = std::clamp (slopeDbPerOct / 6, 1, 8);
     const bool odd = (order % 2) != 0;
     const int pairs = order / 2;
@@ -102,7 +106,6 @@ BandCascade designCut (bool isLowCut, int slopeDbPerOct, double freq, double q, 
     }
 
     cascade.numSections = firstPair + pairs;
-    return cascade;
 }
 } // namespace
 
@@ -114,32 +117,33 @@ std::complex<double> BiquadCoefficients::response (double frequencyHz, double sa
     return (b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2);
 }
 
-BandCascade designBand (const BandSettings& band, double sampleRate) noexcept
+void designBandInto (const BandSettings& band, double sampleRate, BandCascade& cascade) noexcept
 {
-    BandCascade cascade;
+    cascade.numSections = 0;
     if (! band.used || band.type < 0 || band.type >= kNumShapes)
-        return cascade;
+        return;
 
     // NaN slips through every bound below; such a band is left flat rather than half designed.
     if (std::isnan (band.freq) || std::isnan (band.gain) || std::isnan (band.q))
-        return cascade;
+        return;
 
     const double f = boundFrequency (band.freq, sampleRate);
     const double g = std::clamp (band.gain, -30.0, 30.0);
     const double q = std::clamp (band.q, 0.05, 50.0);
     const double omega = twoPi * f / sampleRate;
+    auto& first = cascade.sections[0];
 
     switch (static_cast<FilterShape> (band.type))
     {
-        case FilterShape::Bell:      cascade.sections[0] = designBell (omega, q, g); cascade.numSections = 1; break;
-        case FilterShape::LowShelf:  cascade.sections[0] = designShelf (true, f, g, q, sampleRate); cascade.numSections = 1; break;
-        case FilterShape::HighShelf: cascade.sections[0] = designShelf (false, f, g, q, sampleRate); cascade.numSections = 1; break;
-        case FilterShape::LowCut:    cascade = designCut (true, band.slopeDbPerOct, f, q, sampleRate); break;
-        case FilterShape::HighCut:   cascade = designCut (false, band.slopeDbPerOct, f, q, sampleRate); break;
-        case FilterShape::Notch:     cascade.sections[0] = designNotch (omega, q); cascade.numSections = 1; break;
-        case FilterShape::BandPass:  cascade.sections[0] = designBandPass (f, q, sampleRate); cascade.numSections = 1; break;
+        case FilterShape::Bell:      first = designBell (omega, q, g); cascade.numSections = 1; break;
+        case FilterShape::LowShelf:  first = designShelf (true, f, g, q, sampleRate); cascade.numSections = 1; break;
+        case FilterShape::HighShelf: first = designShelf (false, f, g, q, sampleRate); cascade.numSections = 1; break;
+        case FilterShape::LowCut:    designCut (true, band.slopeDbPerOct, f, q, sampleRate, cascade); break;
+        case FilterShape::HighCut:   designCut (false, band.slopeDbPerOct, f, q, sampleRate, cascade); break;
+        case FilterShape::Notch:     first = designNotch (omega, q); cascade.numSections = 1; break;
+        case FilterShape::BandPass:  first = designBandPass (f, q, sampleRate); cascade.numSections = 1; break;
         case FilterShape::TiltShelf:
-            cascade.sections[0] = designShelf (true, f, -g / 2.0, q, sampleRate);
+            first = designShelf (true, f, -g / 2.0, q, sampleRate);
             cascade.sections[1] = designShelf (false, f, g / 2.0, q, sampleRate);
             cascade.numSections = 2;
             break;
@@ -147,9 +151,14 @@ BandCascade designBand (const BandSettings& band, double sampleRate) noexcept
 
     for (int i = 0; i < cascade.numSections; ++i)
         if (! isFinite (cascade.sections[static_cast<size_t> (i)]))
-            return {};
+            cascade.numSections = 0;
+}
 
-    return cascade;
+BandCascade designBand (const BandSettings& band, double sampleRate) noexcept
+{
+    BandCascade cascade;
+    designBandInto (band, sampleRate, cascade);
+    return cascade.numSections > 0 ? cascade : BandCascade {};
 }
 
 BiquadCoefficients designShelf (bool isLowShelf, double freq, double gainDb, double q, double sampleRate) noexcept

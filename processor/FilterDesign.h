@@ -27,6 +27,11 @@ struct BandCascade
 };
 
 BandCascade designBand (const BandSettings& band, double sampleRate) noexcept;
+
+// designBand into an existing cascade: writes its first numSections sections and numSections, and
+// leaves the slots past them as they were. Saves clearing a whole cascade where a caller redesigns
+// many times a second and reads only the designed sections.
+void designBandInto (const BandSettings& band, double sampleRate, BandCascade& cascade) noexcept;
 BiquadCoefficients designShelf (bool isLowShelf, double freq, double gainDb, double q, double sampleRate) noexcept;
 BiquadCoefficients designBandPass (double freq, double q, double sampleRate) noexcept;
 

@@ -15,14 +15,15 @@
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)
- #define VELQOR_LANES_WIDE 1 // four lanes in AVX registers, chosen at run time
+ #define VELQOR_LANES_WIDE 1 // four lanes in AVX registers with fused multiply-adds, chosen at run time
 #endif
 
 // The filter arithmetic of the settled path, several lanes at a time. A stage of lanes holds either
 // sections on both stereo channels or consecutive sections of one signal. Two lanes fill an SSE2
-// register, which every x86-64 processor has; four lanes fill an AVX register, used only when the
-// processor reports AVX at run time. Every form does the same IEEE operations in the same order as
-// the plain scalar section (stepLane), so all of them give the same numbers, bit for bit.
+// register, which every x86-64 processor has, and give the plain scalar section's numbers (stepLane)
+// bit for bit. Four lanes fill an AVX register and use fused multiply-adds, chosen only when the
+// processor reports AVX2 and FMA at run time; they round differently in the last bits, still in
+// double precision.
 
 constexpr int kMaxLanes = 4;
 constexpr int kMaxStages = 48; // twelve bands of four sections
@@ -36,11 +37,12 @@ struct alignas (32) SectionLanes
 
 namespace sectionLanes
 {
-// The plain form: one sample through one lane, as BiquadSection::process does it.
+// The plain form: one sample through one lane, as BiquadSection::process does it. The feedback of
+// the output comes last in z1, so that the next sample waits for one multiply and one subtraction.
 inline double stepLane (SectionLanes& s, int lane, double x) noexcept
 {
     const double y = s.b0[lane] * x + s.z1[lane];
-    s.z1[lane] = s.b1[lane] * x - s.a1[lane] * y + s.z2[lane];
+    s.z1[lane] = s.b1[lane] * x + s.z2[lane] - s.a1[lane] * y;
     s.z2[lane] = s.b2[lane] * x - s.a2[lane] * y;
     return y;
 }
@@ -60,26 +62,6 @@ struct Vector<4>
     typedef long long index __attribute__ ((vector_size (32)));
 };
 
-// One sample through all lanes of a stage; `x` holds the inputs and receives the outputs.
-template <int Lanes, typename V = typename Vector<Lanes>::type>
-[[gnu::always_inline]] inline void step (SectionLanes& s, V& x) noexcept
-{
-    V b0, b1, b2, a1, a2, z1, z2;
-    std::memcpy (&b0, s.b0, sizeof (V));
-    std::memcpy (&b1, s.b1, sizeof (V));
-    std::memcpy (&b2, s.b2, sizeof (V));
-    std::memcpy (&a1, s.a1, sizeof (V));
-    std::memcpy (&a2, s.a2, sizeof (V));
-    std::memcpy (&z1, s.z1, sizeof (V));
-    std::memcpy (&z2, s.z2, sizeof (V));
-    const V y = b0 * x + z1;
-    z1 = b1 * x - a1 * y + z2;
-    z2 = b2 * x - a2 * y;
-    std::memcpy (s.z1, &z1, sizeof (V));
-    std::memcpy (s.z2, &z2, sizeof (V));
-    x = y;
-}
-
 // A cascade of `Group` stages over `numFrames` frames of `Channels` interleaved samples, in place.
 //
 // A plain cascade runs every section on one frame before the next frame, and each section waits
@@ -98,6 +80,10 @@ template <int Lanes, int Channels, int Group, typename V = typename Vector<Lanes
     constexpr int depth = Group * perStage;
     using Index = typename Vector<Lanes>::index;
 
+    V laneGroup; // the lane group of each lane (group g works on the frame g after group 0's), as doubles for AVX compares
+    for (int lane = 0; lane < Lanes; ++lane)
+        laneGroup[lane] = lane / Channels;
+
     V b0[Group], b1[Group], b2[Group], a1[Group], a2[Group], z1[Group], z2[Group], out[Group];
     for (int i = 0; i < Group; ++i)
     {
@@ -112,7 +98,7 @@ template <int Lanes, int Channels, int Group, typename V = typename Vector<Lanes
     }
 
     // One step; `edge` is true where some lanes may lie outside the run.
-    const auto runStep = [&] (int t, bool edge)
+    const auto runStep = [&] (int t, bool edge) __attribute__ ((always_inline))
     {
         V feed {};
         if (t < numFrames)
@@ -133,7 +119,7 @@ template <int Lanes, int Channels, int Group, typename V = typename Vector<Lanes
                 x = __builtin_shuffle (out[i], previous, Index { 1, 2, 3, 4 });
 
             const V y = b0[i] * x + z1[i];
-            const V nextZ1 = b1[i] * x - a1[i] * y + z2[i];
+            const V nextZ1 = b1[i] * x + z2[i] - a1[i] * y;
             const V nextZ2 = b2[i] * x - a2[i] * y;
             out[i] = y;
             if (! edge)
@@ -142,16 +128,10 @@ template <int Lanes, int Channels, int Group, typename V = typename Vector<Lanes
                 z2[i] = nextZ2;
                 continue;
             }
-            const int oldest = t - i * perStage - perStage + 1; // the frame of lane group 0
-            for (int lane = 0; lane < Lanes; ++lane)
-            {
-                const int frame = oldest + lane / Channels;
-                if (frame >= 0 && frame < numFrames)
-                {
-                    z1[i][lane] = nextZ1[lane];
-                    z2[i][lane] = nextZ2[lane];
-                }
-            }
+            const V frame = laneGroup + static_cast<double> (t - i * perStage - perStage + 1);
+            const Index hasFrame = (frame >= 0.0) & (frame < static_cast<double> (numFrames));
+            z1[i] = hasFrame ? nextZ1 : z1[i];
+            z2[i] = hasFrame ? nextZ2 : z2[i];
         }
 
         const int done = t - depth + 1;
@@ -161,13 +141,12 @@ template <int Lanes, int Channels, int Group, typename V = typename Vector<Lanes
     };
 
     // Every lane has a frame from step depth - 1 up to the last frame's step.
-    const int steadyEnd = std::max (depth - 1, numFrames);
-    int t = 0;
-    for (; t < std::min (depth - 1, numFrames + depth - 1); ++t)
+    const int steps = numFrames + depth - 1;
+    for (int t = 0; t < std::min (depth - 1, steps); ++t)
         runStep (t, true);
-    for (; t < steadyEnd; ++t)
+    for (int t = depth - 1; t < numFrames; ++t)
         runStep (t, false);
-    for (; t < numFrames + depth - 1; ++t)
+    for (int t = std::max (depth - 1, numFrames); t < steps; ++t)
         runStep (t, true);
 
     for (int i = 0; i < Group; ++i)
@@ -177,23 +156,32 @@ template <int Lanes, int Channels, int Group, typename V = typename Vector<Lanes
     }
 }
 
-// The cascade of all stages, three at a time.
+// The cascade of all stages in groups: enough independent stages per step to keep the processor
+// busy while each waits for its own previous step, few enough to keep their state in registers.
+// A short run (between redesigns while gliding) takes smaller groups, whose pipelines fill and
+// drain in fewer steps.
 template <int Lanes, int Channels>
 [[gnu::always_inline]] inline void runPipelined (SectionLanes* stages, int numStages, double* samples, int numFrames) noexcept
 {
-    for (int p = 0; p < numStages; p += 3)
+    const int largestGroup = 6;
+    for (int p = 0; p < numStages; p += largestGroup)
     {
-        switch (std::min (numStages - p, 3))
+        switch (std::min (numStages - p, largestGroup))
         {
             case 1: runGroup<Lanes, Channels, 1> (stages + p, samples, numFrames); break;
             case 2: runGroup<Lanes, Channels, 2> (stages + p, samples, numFrames); break;
-            default: runGroup<Lanes, Channels, 3> (stages + p, samples, numFrames); break;
+            case 3: runGroup<Lanes, Channels, 3> (stages + p, samples, numFrames); break;
+            case 4: runGroup<Lanes, Channels, 4> (stages + p, samples, numFrames); break;
+            case 5: runGroup<Lanes, Channels, 5> (stages + p, samples, numFrames); break;
+            default: runGroup<Lanes, Channels, 6> (stages + p, samples, numFrames); break;
         }
     }
 }
 
 #if VELQOR_LANES_WIDE
-__attribute__ ((target ("avx"))) inline void runWide (bool stereo, SectionLanes* stages, int numStages, double* samples, int numFrames) noexcept
+// The same cascade compiled for AVX2 with FMA, where each multiply followed by an add becomes one
+// fused operation: fewer instructions and a shorter wait from one step to the next.
+__attribute__ ((target ("avx2,fma"), optimize ("fp-contract=fast"))) inline void runWide (bool stereo, SectionLanes* stages, int numStages, double* samples, int numFrames) noexcept
 {
     if (stereo)
         runPipelined<4, 2> (stages, numStages, samples, numFrames);
@@ -202,18 +190,18 @@ __attribute__ ((target ("avx"))) inline void runWide (bool stereo, SectionLanes*
 }
 #endif
 
-// Whether this processor runs four lanes per stage.
+// Whether this processor runs four lanes per stage (AVX2 and FMA).
 inline bool wideLanesAvailable() noexcept
 {
 #if VELQOR_LANES_WIDE
-    return __builtin_cpu_supports ("avx");
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 #else
     return false;
 #endif
 }
 
 // The cascade over interleaved stereo frames (stereo) or over one signal, with `lanes` (2, or 4
-// where wideLanesAvailable) lanes per stage.
+// where wideLanesAvailable) lanes per stage. The build's baseline stays SSE2.
 inline void run (int lanes, bool stereo, SectionLanes* stages, int numStages, double* samples, int numFrames) noexcept
 {
 #if VELQOR_LANES_WIDE
@@ -274,12 +262,17 @@ inline float peakOf (const float* samples, int numSamples) noexcept
     float peak = 0.0f;
     int i = 0;
 #if VELQOR_LANES_SSE2
+    // Four running maxima, so that consecutive maxima do not wait for each other.
     const __m128 sign = _mm_set1_ps (-0.0f);
-    __m128 largest = _mm_setzero_ps();
+    __m128 largest[4] = { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
+    for (; i + 16 <= numSamples; i += 16)
+        for (int k = 0; k < 4; ++k)
+            largest[k] = _mm_max_ps (_mm_andnot_ps (sign, _mm_loadu_ps (samples + i + 4 * k)), largest[k]);
     for (; i + 4 <= numSamples; i += 4)
-        largest = _mm_max_ps (_mm_andnot_ps (sign, _mm_loadu_ps (samples + i)), largest);
+        largest[0] = _mm_max_ps (_mm_andnot_ps (sign, _mm_loadu_ps (samples + i)), largest[0]);
+    largest[0] = _mm_max_ps (_mm_max_ps (largest[0], largest[1]), _mm_max_ps (largest[2], largest[3]));
     alignas (16) float lanes[4];
-    _mm_store_ps (lanes, largest);
+    _mm_store_ps (lanes, largest[0]);
     peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
 #endif
     for (; i < numSamples; ++i)

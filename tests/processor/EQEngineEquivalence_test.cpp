@@ -153,7 +153,7 @@ TEST_P (EngineEquivalence, RandomEditsSoundLikeThePlainEngine)
 {
     const auto scenario = GetParam();
     if (scenario.lanes > 2 && ! sectionLanes::wideLanesAvailable())
-        GTEST_SKIP() << "this processor has no AVX";
+        GTEST_SKIP() << "this processor lacks AVX2 or FMA";
     const juce::ScopedNoDenormals noDenormals;
 
     EditSequence sequence (scenario.seed);
