@@ -5,7 +5,6 @@ juce_add_console_app(VelqorHost PRODUCT_NAME "velqor-host")
 
 file(GLOB VELQOR_HOST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/velqor-host/*.cpp")
 target_sources(VelqorHost PRIVATE ${VELQOR_HOST_SOURCES})
-set_source_files_properties(${VELQOR_HOST_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow")
 
 target_compile_definitions(VelqorHost PRIVATE
     JUCE_PLUGINHOST_VST3=1

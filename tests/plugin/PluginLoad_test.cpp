@@ -13,18 +13,26 @@ protected:
 
 HostRun PluginLoad::info;
 
+// What hosts list the plug-in under, and the class IDs they store in projects: derived from the
+// manufacturer and plug-in codes, these must never change.
 TEST_F (PluginLoad, IdentityIsPublished)
 {
     ASSERT_EQ (info.exitCode, 0) << info.output;
-    EXPECT_EQ (hostField (info.output, "name"), "Velqor");
-    EXPECT_EQ (hostField (info.output, "vendor"), "Quenwick");
-    EXPECT_EQ (hostField (info.output, "version"), "1.0.0");
-    EXPECT_EQ (hostField (info.output, "format"), "VST3");
-    const auto category = juce::StringArray::fromTokens (hostField (info.output, "category"), "|", "");
-    EXPECT_TRUE (category.contains ("Fx")) << category.joinIntoString ("|");
-    EXPECT_TRUE (category.contains ("EQ")) << category.joinIntoString ("|");
-    EXPECT_EQ (hostField (info.output, "latency"), "0 samples");
-    EXPECT_EQ (hostField (info.output, "tail"), "0.5 s");
+    const std::pair<const char*, const char*> fields[] {
+        { "name", "Velqor" },
+        { "vendor", "Quenwick" },
+        { "version", "1.0.0" },
+        { "format", "VST3" },
+        { "category", "Fx|EQ" },
+        { "latency", "0 samples" },
+        { "tail", "0.5 s" },
+        { "component class id", "ABCDEF019182FAEB516E776B566C7172" },
+        { "controller class id", "ABCDEF011234ABCD516E776B566C7172" },
+        { "component sub-categories", "Fx|EQ" },
+        { "controller sub-categories", "Fx|EQ" },
+    };
+    for (const auto& [key, expected] : fields)
+        EXPECT_EQ (hostField (info.output, key), expected) << key;
 }
 
 TEST_F (PluginLoad, ParametersAndTheirOwnBypass)

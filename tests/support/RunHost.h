@@ -2,18 +2,17 @@
 
 #include <juce_core/juce_core.h>
 
+#include <unistd.h>
+
 // Runs the command-line host on the built bundle: velqor-host COMMAND BUNDLE ARGS...
 struct HostRun
 {
     int exitCode = -1;
-    juce::String output;
+    juce::String output; // standard output and standard error together
 };
 
-inline HostRun runHost (const juce::String& command, const juce::StringArray& args = {})
+inline HostRun runProcess (const juce::StringArray& commandLine)
 {
-    juce::StringArray commandLine { VELQOR_HOST_PATH, command, VELQOR_BUNDLE_PATH };
-    commandLine.addArray (args);
-
     HostRun run;
     juce::ChildProcess process;
     if (process.start (commandLine, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -25,12 +24,43 @@ inline HostRun runHost (const juce::String& command, const juce::StringArray& ar
     return run;
 }
 
+inline HostRun runHost (const juce::String& command, const juce::StringArray& args = {})
+{
+    juce::StringArray commandLine { VELQOR_HOST_PATH, command, VELQOR_BUNDLE_PATH };
+    commandLine.addArray (args);
+    return runProcess (commandLine);
+}
+
+// snapshot and interact show the editor on an X server: each run gets a virtual one of its own, so
+// that tests running side by side, or a desktop's other windows, never share its screen. Each test
+// process starts its search for a free server number at its own place.
+inline HostRun runHostInWindow (const juce::String& command, const juce::StringArray& args = {})
+{
+    const auto firstServer = juce::String (100 + static_cast<int> (::getpid() % 800));
+    juce::StringArray commandLine { "xvfb-run", "-a", "-n", firstServer, "-s", "-screen 0 2560x1700x24",
+                                    VELQOR_HOST_PATH, command, VELQOR_BUNDLE_PATH };
+    commandLine.addArray (args);
+    return runProcess (commandLine);
+}
+
 // The text after "key: " on the first line that starts with it.
 inline juce::String hostField (const juce::String& output, const juce::String& key)
 {
     for (const auto& line : juce::StringArray::fromLines (output))
         if (line.startsWith (key + ": "))
             return line.fromFirstOccurrenceOf (": ", false, false);
+    return {};
+}
+
+// The value text of one parameter in a params listing ("  index | name | label | normalised | text").
+inline juce::String hostParameterText (const juce::String& output, const juce::String& name)
+{
+    for (const auto& line : juce::StringArray::fromLines (output))
+    {
+        const auto fields = juce::StringArray::fromTokens (line, "|", "");
+        if (fields.size() == 5 && fields[1].trim() == name)
+            return fields[4].trim();
+    }
     return {};
 }
 

@@ -38,6 +38,7 @@ bool EditorWindow::open (std::optional<juce::Rectangle<int>> size, juce::String&
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     editor->setVisible (true);
     run (50);
+    display.focus (editor->getPeer()->getNativeHandle());
 
     if (size.has_value())
     {

@@ -1,5 +1,9 @@
 #include "HostedPlugin.h"
 
+#include "ParameterText.h"
+
+#include <iostream>
+
 HostedPlugin loadPlugin (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
 {
     HostedPlugin hosted;
@@ -72,8 +76,14 @@ bool applyOptions (juce::AudioPluginInstance& instance, const CommandLine& cl, j
             error = "no parameter named \"" + name + "\"";
             return false;
         }
+        juce::String warning;
+        const auto value = readParameterValue (*parameter, text, error, warning);
+        if (! value.has_value())
+            return false;
+        if (warning.isNotEmpty())
+            std::cerr << "velqor-host: warning: " << warning << "\n";
         parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->getValueForText (text));
+        parameter->setValueNotifyingHost (*value);
         parameter->endChangeGesture();
     }
     return true;

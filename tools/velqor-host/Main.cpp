@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "EditorWindow.h"
+#include "FactoryInfo.h"
 #include "HostedPlugin.h"
 #include "Render.h"
 
@@ -69,6 +70,8 @@ void printInfo (const HostedPlugin& hosted)
     print ("category: " + hosted.description.category);
     print ("version: " + hosted.description.version);
     print ("format: " + hosted.description.pluginFormatName);
+    for (const auto& line : describeFactoryClasses (juce::File (hosted.description.fileOrIdentifier)))
+        print (line);
     print ("latency: " + juce::String (instance.getLatencySamples()) + " samples");
     print ("tail: " + juce::String (instance.getTailLengthSeconds()) + " s");
     const auto* bypass = instance.getBypassParameter();

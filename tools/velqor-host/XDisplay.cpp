@@ -92,6 +92,12 @@ juce::Image XDisplay::capture (juce::Rectangle<int> area) const
     return result;
 }
 
+void XDisplay::focus (void* window) const
+{
+    XSetInputFocus (connection->display, reinterpret_cast<::Window> (window), RevertToParent, CurrentTime);
+    flush();
+}
+
 void XDisplay::moveTo (juce::Point<int> screenPoint) const
 {
     XTestFakeMotionEvent (connection->display, -1, screenPoint.x, screenPoint.y, CurrentTime);

@@ -28,6 +28,9 @@ public:
     // menu open above it.
     juce::Image capture (juce::Rectangle<int> screenArea) const;
 
+    // Gives the window the keyboard focus, as a window manager does with a window it shows.
+    void focus (void* window) const;
+
     void moveTo (juce::Point<int> screenPoint) const;
     void button (int number, bool down) const; // 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down
 
