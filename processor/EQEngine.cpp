@@ -1,7 +1,6 @@
 #include "processor/EQEngine.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace
 {
