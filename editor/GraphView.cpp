@@ -3,20 +3,68 @@
 #include "editor/EQEditor.h"
 #include "editor/GraphGeometry.h"
 #include "processor/EQProcessor.h"
+#include "theme/Fonts.h"
+#include "theme/Palette.h"
 
-GraphView::GraphView (EQEditor& editor) : owner (editor)
+#include <cmath>
+
+namespace
+{
+constexpr float kCornerSize = 10.0f;
+constexpr float kCurveOverhang = 4.0f;   // curves may leave the plot by this much, no more
+const juce::Colour kLitNumberColour { 0xff0d1014 };
+
+// The analyser's level scale, independent of the display range: -108 dB on the bottom edge,
+// -18 dB 10 px below the top, nothing drawn above -12 dB.
+float spectrumY (juce::Rectangle<float> plot, float db)
+{
+    const float level = std::isfinite (db) ? juce::jlimit (-108.0f, -12.0f, db) : -108.0f;
+    return plot.getBottom() + (plot.getY() + 10.0f - plot.getBottom()) * (level + 108.0f) / 90.0f;
+}
+
+std::array<juce::String, kNumBands> makeNumberTexts()
+{
+    std::array<juce::String, kNumBands> texts;
+    for (int b = 0; b < kNumBands; ++b)
+        texts[static_cast<size_t> (b)] = juce::String (b + 1);
+    return texts;
+}
+} // namespace
+
+GraphView::GraphView (EQEditor& editor)
+    : owner (editor),
+      gridFont (eqtheme::displayFont (11.0f)),
+      numberFont (eqtheme::displayFont (11.0f, true)),
+      legendFont (eqtheme::capsFont (10.0f)),
+      soloFont (eqtheme::capsFont (9.5f)),
+      headlineFont (eqtheme::textFont (15.0f, true)),
+      hintFont (eqtheme::textFont (13.0f)),
+      frequencyTexts { "20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k" },
+      numberTexts (makeNumberTexts()),
+      legendText ("SOLID: STEREO / MID / LEFT    DASHED: SIDE / RIGHT"),
+      soloText ("SOLO"),
+      headlineText ("Double-click anywhere to add a band"),
+      hintText ("Or choose a preset above")
 {
     setWantsKeyboardFocus (false);
 }
 
-GraphView::~GraphView() = default;
+GraphView::~GraphView()
+{
+    // Closing the editor mid-drag must not leave the host's gestures open.
+    endDrag();
+}
 
 void GraphView::resized()
 {
     plotArea = { 1.0f, 1.0f, static_cast<float> (juce::jmax (0, getWidth() - 2)), static_cast<float> (juce::jmax (0, getHeight() - 2)) };
-}
 
-void GraphView::paint (juce::Graphics&) {}
+    plotClip.clear();
+    plotClip.addRoundedRectangle (plotArea, kCornerSize, kCornerSize);
+    backgroundGradient = juce::ColourGradient::vertical (eqtheme::graphTop, plotArea.getY(), eqtheme::graphBottom, plotArea.getBottom());
+    spectrumGradient = juce::ColourGradient::vertical (eqtheme::spectrum.withAlpha (0.3f), plotArea.getY(),
+                                                       eqtheme::spectrum.withAlpha (0.04f), plotArea.getBottom());
+}
 
 double GraphView::displayRangeDb() const { return eqgraph::displayRangeDb (owner.processor.displayRange); }
 double GraphView::sampleRate() const { return eqgraph::graphSampleRate (owner.processor.getSampleRate()); }
@@ -36,7 +84,388 @@ float GraphView::widthHandleX (int band, int side) const
     const auto& b = owner.bandSnapshot[static_cast<size_t> (band)];
     return xForFrequency (eqgraph::widthHandleFrequency (b.freq, b.q, side));
 }
-void GraphView::updateCurves() {}
-void GraphView::drawGrid (juce::Graphics&) {}
-void GraphView::drawAnalyzer (juce::Graphics&) {}
-juce::Path GraphView::analyzerPath (const std::vector<float>&, bool) const { return {}; }
+
+//==============================================================================
+void GraphView::updateCurves()
+{
+    const double range = displayRangeDb();
+    const double rate = sampleRate();
+
+    if (curvesValid && plotArea == cachedPlotArea && range == cachedRange && rate == cachedSampleRate
+        && eqgraph::sameBands (owner.bandSnapshot, cachedBands))
+        return;
+
+    cachedBands = owner.bandSnapshot;
+    cachedPlotArea = plotArea;
+    cachedRange = range;
+    cachedSampleRate = rate;
+    curvesValid = true;
+    ++curveComputations;
+
+    for (auto& path : bandFillPaths)
+        path.clear();
+    for (auto& path : bandCurvePaths)
+        path.clear();
+    solidSumPath.clear();
+    dashedSumPath.clear();
+    dashedSumOutline.clear();
+    solidOutlineScale = 0.0f;
+    hasSideOrRightBand = false;
+
+    if (! hasUsablePlot())
+        return;
+
+    eqgraph::computeResponseCurves (cachedBands, plotArea, rate, curves);
+    hasSideOrRightBand = curves.hasSideOrRightBand;
+
+    const float y0 = yForDb (0.0);
+    for (size_t b = 0; b < curves.bandDb.size(); ++b)
+    {
+        const auto& levels = curves.bandDb[b];
+        if (levels.empty())
+            continue;
+
+        auto& fill = bandFillPaths[b];
+        auto& curve = bandCurvePaths[b];
+        fill.preallocateSpace (static_cast<int> (levels.size()) * 3 + 8);
+        curve.preallocateSpace (static_cast<int> (levels.size()) * 3 + 4);
+        fill.startNewSubPath (plotArea.getX(), y0);
+
+        for (size_t j = 0; j < levels.size(); ++j)
+        {
+            const float x = plotArea.getX() + static_cast<float> (j);
+            const float y = juce::jlimit (plotArea.getY() - kCurveOverhang, plotArea.getBottom() + kCurveOverhang, yForDb (levels[j]));
+            fill.lineTo (x, y);
+            if (j == 0)
+                curve.startNewSubPath (x, y);
+            else
+                curve.lineTo (x, y);
+        }
+
+        fill.lineTo (plotArea.getX() + static_cast<float> (levels.size() - 1), y0);
+        fill.closeSubPath();
+    }
+
+    buildSumPath (solidSumPath, curves.solidSumDb);
+    buildSumPath (dashedSumPath, curves.dashedSumDb);
+
+    // The dashes depend only on the path, so they are cut once here rather than on every repaint.
+    if (hasSideOrRightBand)
+    {
+        const float dashes[] { 6.0f, 4.0f };
+        juce::PathStrokeType (1.6f).createDashedStroke (dashedSumOutline, dashedSumPath, dashes, 2, {}, 1.0f);
+    }
+}
+
+void GraphView::buildSumPath (juce::Path& path, const std::vector<double>& levels)
+{
+    path.preallocateSpace (static_cast<int> (levels.size()) * 3 + 4);
+    for (size_t k = 0; k < levels.size(); ++k)
+    {
+        const float x = plotArea.getX() + static_cast<float> (k);
+        const float y = juce::jlimit (plotArea.getY() - kCurveOverhang, plotArea.getBottom() + kCurveOverhang, yForDb (levels[k]));
+        if (k == 0)
+            path.startNewSubPath (x, y);
+        else
+            path.lineTo (x, y);
+    }
+}
+
+//==============================================================================
+void GraphView::paint (juce::Graphics& g)
+{
+    g.setGradientFill (backgroundGradient);
+    g.fillRoundedRectangle (plotArea, kCornerSize);
+
+    const bool usable = hasUsablePlot();
+    {
+        juce::Graphics::ScopedSaveState clipped (g);
+        g.reduceClipRegion (plotClip);
+
+        if (usable)
+        {
+            drawGrid (g);
+            drawAnalyzer (g);
+            updateCurves();
+            drawBandAreas (g);
+            drawSums (g);
+            drawWidthHandles (g);
+            drawNodes (g);
+        }
+
+        drawEmptyState (g);
+
+        if (usable)
+            drawHoverInfo (g);
+    }
+
+    g.setColour (eqtheme::outline);
+    g.drawRoundedRectangle (plotArea, kCornerSize, 1.0f);
+}
+
+void GraphView::drawGrid (juce::Graphics& g)
+{
+    const float top = plotArea.getY();
+    const float bottom = plotArea.getBottom();
+    const int labelY = static_cast<int> (bottom) - 17;
+
+    g.setFont (gridFont);
+    size_t label = 0;
+    for (double decade = 10.0; decade <= 10000.0; decade *= 10.0)
+    {
+        for (int i = 1; i <= 9; ++i)
+        {
+            const double f = i * decade;
+            if (f < eqgraph::kLowestFrequency || f > eqgraph::kHighestFrequency)
+                continue;
+
+            const int x = static_cast<int> (xForFrequency (f));
+            g.setColour (juce::Colours::white.withAlpha (i == 1 ? 0.085f : 0.035f));
+            g.drawVerticalLine (x, top, bottom);
+
+            if ((i == 1 || i == 2 || i == 5) && label < frequencyTexts.size())
+            {
+                g.setColour (eqtheme::textMuted);
+                g.drawText (frequencyTexts[label++], x + 3, labelY, 40, 14, juce::Justification::centredLeft, true);
+            }
+        }
+    }
+
+    const double range = displayRangeDb();
+    if (range != levelLinesRange)
+    {
+        levelLinesRange = range;
+        levelLines.clear();
+        const double step = eqgraph::gridStepDb (range);
+        for (double v = -range; v <= range + 1.0e-6; v += step)
+        {
+            const int whole = static_cast<int> (std::lround (v));
+            levelLines.push_back ({ v, whole > 0 ? "+" + juce::String (whole) : juce::String (whole) });
+        }
+    }
+
+    const int labelX = static_cast<int> (plotArea.getRight()) - 34;
+    for (const auto& line : levelLines)
+    {
+        const bool zero = std::abs (line.db) < 1.0e-6;
+        const int y = static_cast<int> (yForDb (line.db));
+        g.setColour (juce::Colours::white.withAlpha (zero ? 0.16f : 0.045f));
+        g.drawHorizontalLine (y, plotArea.getX(), plotArea.getRight());
+        g.setColour (zero ? eqtheme::textDim : eqtheme::textMuted);
+        g.drawText (line.text, labelX, y - 7, 30, 14, juce::Justification::centredRight, true);
+    }
+}
+
+void GraphView::drawBandAreas (juce::Graphics& g)
+{
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const auto index = static_cast<size_t> (b);
+        const auto& band = owner.bandSnapshot[index];
+        if (! eqgraph::isDrawableBand (band))
+            continue;
+
+        const bool emphasised = b == owner.selectedBand || b == hoverBand || b == dragBand;
+        if (! band.on && ! emphasised)
+            continue;
+
+        const auto colour = eqtheme::bandColour (b);
+        g.setColour (colour.withAlpha (emphasised ? 0.17f : 0.06f));
+        g.fillPath (bandFillPaths[index]);
+
+        if (emphasised)
+        {
+            g.setColour (colour.withAlpha (0.7f));
+            g.strokePath (bandCurvePaths[index], juce::PathStrokeType (1.2f));
+        }
+    }
+}
+
+void GraphView::drawSums (juce::Graphics& g)
+{
+    if (hasSideOrRightBand)
+    {
+        g.setColour (eqtheme::curve.withAlpha (0.55f));
+        g.fillPath (dashedSumOutline);
+    }
+
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (scale != solidOutlineScale)
+    {
+        solidOutlineScale = scale;
+        juce::PathStrokeType (7.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (solidSumGlow, solidSumPath, {}, scale);
+        juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (solidSumLine, solidSumPath, {}, scale);
+    }
+
+    g.setColour (eqtheme::curve.withAlpha (0.1f));
+    g.fillPath (solidSumGlow);
+    g.setColour (eqtheme::curve);
+    g.fillPath (solidSumLine);
+
+    if (hasSideOrRightBand)
+    {
+        const juce::Rectangle<float> legendArea (plotArea.getX() + 44.0f, plotArea.getY() + 10.0f,
+                                                 juce::jmax (0.0f, plotArea.getWidth() - 88.0f),
+                                                 juce::jmin (14.0f, juce::jmax (0.0f, plotArea.getHeight() - 20.0f)));
+        g.setFont (legendFont);
+        g.setColour (eqtheme::textMuted);
+        g.drawText (legendText, legendArea, juce::Justification::centredRight, true);
+    }
+}
+
+void GraphView::drawWidthHandles (juce::Graphics& g)
+{
+    const int selected = owner.selectedBand;
+    if (selected < 0 || selected >= kNumBands)
+        return;
+
+    const auto& band = owner.bandSnapshot[static_cast<size_t> (selected)];
+    if (! eqgraph::isDrawableBand (band) || ! eqgraph::shapeHasWidthHandles (band.type))
+        return;
+
+    const auto node = nodePosition (selected);
+    const float lower = widthHandleX (selected, -1);
+    const float upper = widthHandleX (selected, 1);
+    const auto colour = eqtheme::bandColour (selected);
+
+    g.setColour (colour.withAlpha (0.5f));
+    g.drawLine (lower, node.y, upper, node.y, 1.0f);
+    g.setColour (colour);
+    for (const float h : { lower, upper })
+        g.fillRoundedRectangle (h - 2.0f, node.y - 6.0f, 4.0f, 12.0f, 2.0f);
+}
+
+void GraphView::drawNodes (juce::Graphics& g)
+{
+    const int solo = owner.processor.soloBand.load();
+
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const auto& band = owner.bandSnapshot[static_cast<size_t> (b)];
+        if (! eqgraph::isDrawableBand (band))
+            continue;
+
+        const auto centre = nodePosition (b);
+        const bool selected = b == owner.selectedBand;
+        const float r = selected ? 9.0f : 7.5f;
+        const auto colour = eqtheme::bandColour (b);
+        const auto disc = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre);
+
+        if (selected || b == hoverBand || b == dragBand)
+        {
+            g.setColour (colour.withAlpha (0.22f));
+            g.fillEllipse (juce::Rectangle<float> (3.4f * r, 3.4f * r).withCentre (centre));
+        }
+
+        if (band.on)
+        {
+            g.setColour (colour);
+            g.fillEllipse (disc);
+        }
+        else
+        {
+            g.setColour (eqtheme::graphBottom);
+            g.fillEllipse (disc);
+            g.setColour (colour.withAlpha (0.7f));
+            g.drawEllipse (disc, 1.5f);
+        }
+
+        if (selected)
+        {
+            g.setColour (juce::Colours::white);
+            g.drawEllipse (disc.expanded (2.0f), 1.5f);
+        }
+
+        g.setFont (numberFont);
+        g.setColour (band.on ? kLitNumberColour : colour);
+        g.drawText (numberTexts[static_cast<size_t> (b)], disc.translated (0.0f, -0.5f), juce::Justification::centred, false);
+
+        if (b == solo)
+        {
+            g.setFont (soloFont);
+            g.setColour (colour);
+            g.drawText (soloText, juce::Rectangle<float> (centre.x - 30.0f, centre.y + r + 6.0f, 60.0f, 12.0f),
+                        juce::Justification::centred, false);
+        }
+    }
+}
+
+void GraphView::drawEmptyState (juce::Graphics& g)
+{
+    for (const auto& band : owner.bandSnapshot)
+        if (band.used)
+            return;
+
+    const float left = plotArea.getX() + (plotArea.getWidth() - 500.0f) / 2.0f;
+    g.setFont (headlineFont);
+    g.setColour (eqtheme::textDim);
+    g.drawText (headlineText, juce::Rectangle<float> (left, plotArea.getY() + (plotArea.getHeight() - 24.0f) / 2.0f - 54.0f, 500.0f, 24.0f),
+                juce::Justification::centred, true);
+    g.setFont (hintFont);
+    g.setColour (eqtheme::textMuted);
+    g.drawText (hintText, juce::Rectangle<float> (left, plotArea.getY() + (plotArea.getHeight() - 20.0f) / 2.0f - 28.0f, 500.0f, 20.0f),
+                juce::Justification::centred, true);
+}
+
+//==============================================================================
+void GraphView::drawAnalyzer (juce::Graphics& g)
+{
+    const int mode = owner.processor.analyzerMode;
+    if (mode <= 0)
+        return;
+
+    if (mode == 2 && owner.preAnalyzer.hasSignal)
+    {
+        fillAnalyzerPath (preSpectrumLine, owner.preAnalyzer.displayDb, false);
+        g.setColour (juce::Colours::white.withAlpha (0.22f));
+        g.strokePath (preSpectrumLine, juce::PathStrokeType (1.0f));
+    }
+
+    if (owner.postAnalyzer.hasSignal)
+    {
+        fillAnalyzerPath (postSpectrumArea, owner.postAnalyzer.displayDb, true);
+        fillAnalyzerPath (postSpectrumLine, owner.postAnalyzer.displayDb, false);
+        g.setGradientFill (spectrumGradient);
+        g.fillPath (postSpectrumArea);
+        g.setColour (eqtheme::spectrum.withAlpha (0.55f));
+        g.strokePath (postSpectrumLine, juce::PathStrokeType (1.1f));
+    }
+}
+
+juce::Path GraphView::analyzerPath (const std::vector<float>& values, bool closed) const
+{
+    juce::Path path;
+    fillAnalyzerPath (path, values, closed);
+    return path;
+}
+
+// Refills path in place: the graph keeps its analyser paths and reuses their storage every frame.
+void GraphView::fillAnalyzerPath (juce::Path& path, const std::vector<float>& values, bool closed) const
+{
+    path.clear();
+    const auto count = values.size();
+    if (count < 2)
+        return;
+
+    path.preallocateSpace (static_cast<int> (count) * 3 + 8);
+    const float step = plotArea.getWidth() / static_cast<float> (count);
+
+    if (closed)
+        path.startNewSubPath (plotArea.getX(), plotArea.getBottom());
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float x = plotArea.getX() + (static_cast<float> (i) + 0.5f) * step;
+        const float y = spectrumY (plotArea, values[i]);
+        if (i == 0 && ! closed)
+            path.startNewSubPath (x, y);
+        else
+            path.lineTo (x, y);
+    }
+
+    if (closed)
+    {
+        path.lineTo (plotArea.getRight(), plotArea.getBottom());
+        path.closeSubPath();
+    }
+}

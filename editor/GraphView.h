@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ResponseCurves.h"
 #include "processor/BandSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -47,6 +48,8 @@ public:
 
     // Brings the curve cache in line with the snapshot, plot, range and sample rate.
     void updateCurves();
+    // How many times the curves were computed since construction.
+    int getCurveComputationCount() const noexcept { return curveComputations; }
     void drawGrid (juce::Graphics&);
     void drawAnalyzer (juce::Graphics&);
     juce::Path analyzerPath (const std::vector<float>& values, bool closed) const;
@@ -80,9 +83,41 @@ private:
     double cachedSampleRate = 0.0;
     bool curvesValid = false;
     bool hasSideOrRightBand = false;
+    int curveComputations = 0;
+    eqgraph::ResponseCurves curves;
     std::array<juce::Path, kNumBands> bandFillPaths;
     std::array<juce::Path, kNumBands> bandCurvePaths;
     juce::Path solidSumPath, dashedSumPath;
+
+    // Outlines of the sums, made once per computation instead of stroking on every repaint. The
+    // solid strokes follow the context's pixel scale, as the library's own stroking does.
+    juce::Path dashedSumOutline, solidSumGlow, solidSumLine;
+    float solidOutlineScale = 0.0f;
+
+    // Drawing resources made once, or when the plot or the range changes, so that an ordinary
+    // repaint redoes as little as the graphics library allows.
+    struct LevelLine
+    {
+        double db;
+        juce::String text;
+    };
+    std::vector<LevelLine> levelLines;
+    double levelLinesRange = 0.0;
+    juce::Path plotClip;
+    juce::Path preSpectrumLine, postSpectrumLine, postSpectrumArea;
+    juce::ColourGradient backgroundGradient, spectrumGradient;
+    const juce::Font gridFont, numberFont, legendFont, soloFont, headlineFont, hintFont;
+    const std::array<juce::String, 10> frequencyTexts;
+    const std::array<juce::String, kNumBands> numberTexts;
+    const juce::String legendText, soloText, headlineText, hintText;
+
+    void drawBandAreas (juce::Graphics&);
+    void drawSums (juce::Graphics&);
+    void drawWidthHandles (juce::Graphics&);
+    void drawNodes (juce::Graphics&);
+    void drawEmptyState (juce::Graphics&);
+    void fillAnalyzerPath (juce::Path&, const std::vector<float>& values, bool closed) const;
+    void buildSumPath (juce::Path&, const std::vector<double>& levels);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphView)
 };

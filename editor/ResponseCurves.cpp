@@ -1,0 +1,96 @@
+#include "editor/ResponseCurves.h"
+
+#include "editor/GraphGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eqgraph
+{
+namespace
+{
+bool feedsSolidSum (int place) noexcept
+{
+    return place == static_cast<int> (StereoPlacement::Stereo) || place == static_cast<int> (StereoPlacement::Mid)
+        || place == static_cast<int> (StereoPlacement::Left);
+}
+
+bool feedsDashedSum (int place) noexcept
+{
+    return place == static_cast<int> (StereoPlacement::Stereo) || place == static_cast<int> (StereoPlacement::Side)
+        || place == static_cast<int> (StereoPlacement::Right);
+}
+
+bool sameValue (double a, double b) noexcept
+{
+    return a == b || (std::isnan (a) && std::isnan (b));
+}
+
+bool sameBand (const BandSettings& a, const BandSettings& b) noexcept
+{
+    return a.used == b.used && a.on == b.on && a.type == b.type && a.slopeDbPerOct == b.slopeDbPerOct
+        && a.place == b.place && sameValue (a.freq, b.freq) && sameValue (a.gain, b.gain) && sameValue (a.q, b.q);
+}
+} // namespace
+
+int numCurvePoints (juce::Rectangle<float> plot) noexcept
+{
+    return std::max (2, static_cast<int> (plot.getWidth()) + 1);
+}
+
+double evaluationFrequency (juce::Rectangle<float> plot, int column, double sampleRate) noexcept
+{
+    const double t = std::clamp (column / static_cast<double> (plot.getWidth()), 0.0, 1.0);
+    return std::min (0.499 * sampleRate, kLowestFrequency * std::pow (kDecades, t));
+}
+
+void computeResponseCurves (const BandSnapshot& bands, juce::Rectangle<float> plot, double sampleRate, ResponseCurves& curves)
+{
+    const int n = numCurvePoints (plot);
+    const auto size = static_cast<size_t> (n);
+
+    curves.frequencies.resize (size);
+    for (int j = 0; j < n; ++j)
+        curves.frequencies[static_cast<size_t> (j)] = evaluationFrequency (plot, j, sampleRate);
+
+    curves.solidSumDb.assign (size, 0.0);
+    curves.dashedSumDb.assign (size, 0.0);
+    curves.hasSideOrRightBand = false;
+
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        const auto& band = bands[b];
+        auto& levels = curves.bandDb[b];
+
+        if (! isDrawableBand (band))
+        {
+            levels.clear();
+            continue;
+        }
+
+        if (band.place == static_cast<int> (StereoPlacement::Side) || band.place == static_cast<int> (StereoPlacement::Right))
+            curves.hasSideOrRightBand = true;
+
+        const auto cascade = designBand (band, sampleRate);
+        levels.resize (size);
+        for (size_t j = 0; j < size; ++j)
+            levels[j] = bandMagnitudeDb (cascade, curves.frequencies[j], sampleRate);
+
+        if (! band.on)
+            continue;
+
+        if (feedsSolidSum (band.place))
+            for (size_t j = 0; j < size; ++j)
+                curves.solidSumDb[j] += levels[j];
+
+        if (feedsDashedSum (band.place))
+            for (size_t j = 0; j < size; ++j)
+                curves.dashedSumDb[j] += levels[j];
+    }
+}
+
+bool sameBands (const BandSnapshot& a, const BandSnapshot& b) noexcept
+{
+    return std::equal (a.begin(), a.end(), b.begin(), sameBand);
+}
+} // namespace eqgraph

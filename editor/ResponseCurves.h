@@ -1,0 +1,38 @@
+#pragma once
+
+#include "processor/BandSettings.h"
+#include "processor/FilterDesign.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <vector>
+
+namespace eqgraph
+{
+// The levels the graph draws, one value per pixel column of the plot: each band's response and the
+// two sums, from the same filter design the engine runs. Buffers are reused from one computation to
+// the next.
+struct ResponseCurves
+{
+    std::vector<double> frequencies;                     // evaluation frequency of each column
+    std::array<std::vector<double>, kNumBands> bandDb;   // a band's level per column; empty when it is not drawn
+    std::vector<double> solidSumDb;                      // bands on and reaching Stereo / Mid / Left
+    std::vector<double> dashedSumDb;                     // bands on and reaching Stereo / Side / Right
+    bool hasSideOrRightBand = false;                     // a drawn band is placed Side or Right
+};
+
+// One point per pixel column, both ends included, and never fewer than two.
+int numCurvePoints (juce::Rectangle<float> plot) noexcept;
+
+// Frequency of column j: logarithmic across the plot, kept below Nyquist.
+double evaluationFrequency (juce::Rectangle<float> plot, int column, double sampleRate) noexcept;
+
+// Fills curves for the bands at that rate. Bands that are out of use or carry non-finite values are
+// left out; bands that are switched off get their own curve but add nothing to the sums.
+void computeResponseCurves (const BandSnapshot& bands, juce::Rectangle<float> plot, double sampleRate, ResponseCurves& curves);
+
+// Whether two snapshots would draw the same curves: every field equal, a NaN equal to a NaN (an
+// exact compare would see a host's NaN as a change on every frame).
+bool sameBands (const BandSnapshot& a, const BandSnapshot& b) noexcept;
+} // namespace eqgraph

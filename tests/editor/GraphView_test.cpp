@@ -1,0 +1,365 @@
+#include "editor/EQEditor.h"
+#include "editor/GraphGeometry.h"
+#include "editor/ResponseCurves.h"
+#include "processor/EQProcessor.h"
+#include "theme/Palette.h"
+#include "processor/support/AudioRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+BandSettings switchedOff (BandSettings b)
+{
+    b.on = false;
+    return b;
+}
+
+int colourDistance (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()) });
+}
+
+int brightness (juce::Colour c)
+{
+    return c.getRed() + c.getGreen() + c.getBlue();
+}
+
+// An editor on a fresh processor; its graph is painted on its own, so pixel positions are the
+// graph's local coordinates that the geometry functions return.
+struct GraphRig
+{
+    EQProcessor processor;
+    EQEditor editor { processor };
+    GraphView& graph = editor.graph;
+
+    juce::Image paint()
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, graph.getWidth()), juce::jmax (1, graph.getHeight()), true);
+        juce::Graphics g (image);
+        graph.paintEntireComponent (g, false);
+        return image;
+    }
+
+    juce::Colour pixel (const juce::Image& image, juce::Point<float> p) const
+    {
+        return image.getPixelAt (static_cast<int> (std::floor (p.x)), static_cast<int> (std::floor (p.y)));
+    }
+
+    // Pixels of the image inside area that are within tolerance of colour.
+    int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 6) const
+    {
+        int count = 0;
+        area = area.getIntersection (image.getBounds());
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (colourDistance (image.getPixelAt (x, y), colour) <= tolerance)
+                    ++count;
+        return count;
+    }
+
+    eqgraph::ResponseCurves curves()
+    {
+        eqgraph::ResponseCurves result;
+        eqgraph::computeResponseCurves (editor.bandSnapshot, graph.getPlotArea(), graph.sampleRate(), result);
+        return result;
+    }
+};
+} // namespace
+
+TEST (GraphView, CurvesAreComputedOnceAfterEachChangeAndNotOnOrdinaryRepaints)
+{
+    GraphRig rig;
+    const int band = rig.processor.addBand (static_cast<int> (FilterShape::Bell), 1000.0, 6.0, 1.0);
+    rig.editor.refreshFromProcessor();
+
+    rig.paint();
+    const int first = rig.graph.getCurveComputationCount();
+    EXPECT_EQ (first, 1);
+
+    struct Step { const char* what; std::function<void()> change; int computations; };
+    const Step steps[] {
+        { "repaint", [] {}, 0 },
+        { "select, hover, solo", [&] { rig.editor.selectBand (band); rig.graph.hoverBand = band; rig.processor.soloBand = band; }, 0 },
+        { "host changes the gain", [&] { rig.processor.setBandParameter (band, "gain", -3.0f); rig.editor.refreshFromProcessor(); }, 1 },
+        { "tick without a change", [&] { rig.editor.refreshFromProcessor(); }, 0 },
+        { "resize", [&] { rig.graph.setSize (rig.graph.getWidth() - 40, rig.graph.getHeight()); }, 1 },
+        { "display range", [&] { rig.processor.displayRange = 0; }, 1 },
+        { "sample rate", [&] { rig.processor.setRateAndBufferSizeDetails (44100.0, 256); }, 1 },
+    };
+
+    int expected = first;
+    for (const auto& step : steps)
+    {
+        step.change();
+        expected += step.computations;
+        rig.paint();
+        rig.paint();
+        EXPECT_EQ (rig.graph.getCurveComputationCount(), expected) << step.what;
+    }
+}
+
+TEST (GraphView, BandWithANonFiniteValueIsNeitherDrawnNorRecomputedEveryFrame)
+{
+    GraphRig rig;
+    rig.editor.bandSnapshot = makeFlatBands();
+    rig.editor.bandSnapshot[1] = makeBand (FilterShape::Bell, 300.0, 6.0, 1.0);
+    const auto clean = rig.paint();
+
+    for (const double bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        for (const auto field : { &BandSettings::freq, &BandSettings::gain, &BandSettings::q })
+        {
+            rig.editor.bandSnapshot[4] = makeBand (FilterShape::Bell, 2000.0, 6.0, 1.0, 12, StereoPlacement::Side);
+            rig.editor.bandSnapshot[4].*field = bad;
+            rig.editor.selectedBand = 4;   // not even a selected bad band shows up
+
+            const auto image = rig.paint();
+            const int computations = rig.graph.getCurveComputationCount();
+            rig.paint();
+            rig.paint();
+            EXPECT_EQ (rig.graph.getCurveComputationCount(), computations);
+
+            EXPECT_EQ (rig.pixelsNear (image, image.getBounds(), eqtheme::bandColour (4), 2), 0);
+            // The rest of the picture is as without that band: same sums, no legend.
+            const auto plot = rig.graph.getPlotArea().toNearestInt();
+            int differing = 0;
+            for (int y = plot.getY(); y < plot.getBottom(); ++y)
+                for (int x = plot.getX(); x < plot.getRight(); ++x)
+                    differing += image.getPixelAt (x, y) != clean.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0);
+            rig.editor.bandSnapshot[4] = makeFlatBands()[4];
+            rig.editor.selectedBand = -1;
+        }
+    }
+}
+
+TEST (GraphView, PlotsTooSmallDrawNoCurvesOrNodes)
+{
+    GraphRig rig;
+    rig.editor.bandSnapshot = makeFlatBands();
+    rig.editor.bandSnapshot[0] = makeBand (FilterShape::Bell, 1000.0, 6.0, 1.0);
+    rig.editor.bandSnapshot[1] = makeBand (FilterShape::LowCut, 100.0, 0.0, 0.7, 24, StereoPlacement::Side);
+    rig.editor.selectedBand = 0;
+
+    // Graph sizes whose plot is narrower than 1 px or not taller than 36 px.
+    const juce::Point<int> sizes[] { { 0, 0 }, { 2, 400 }, { 600, 38 }, { 600, 20 }, { 1, 1 } };
+    for (const auto size : sizes)
+    {
+        rig.graph.setSize (size.x, size.y);
+        EXPECT_FALSE (rig.graph.hasUsablePlot());
+
+        const auto image = rig.paint();
+        for (const int b : { 0, 1 })
+        {
+            EXPECT_EQ (rig.pixelsNear (image, image.getBounds(), eqtheme::bandColour (b), 2), 0) << size.toString();
+            const auto node = rig.graph.nodePosition (b);
+            EXPECT_TRUE (std::isfinite (node.x) && std::isfinite (node.y)) << size.toString();
+            EXPECT_TRUE (std::isfinite (rig.graph.widthHandleX (b, 1))) << size.toString();
+        }
+        EXPECT_TRUE (std::isfinite (rig.graph.frequencyForX (10.0f)));
+        EXPECT_TRUE (std::isfinite (rig.graph.dbForY (10.0f)));
+    }
+
+    // Back at a usable size everything is drawn again.
+    rig.graph.setSize (800, 400);
+    const auto image = rig.paint();
+    EXPECT_GT (rig.pixelsNear (image, image.getBounds(), eqtheme::bandColour (0), 2), 50);
+}
+
+TEST (GraphView, NodesSumsHandlesLegendAndSoloWhereTheGeometryPutsThem)
+{
+    GraphRig rig;
+    auto& bands = rig.editor.bandSnapshot;
+    bands = makeFlatBands();
+    bands[0] = makeBand (FilterShape::Bell, 100.0, 6.0, 1.0);
+    bands[2] = switchedOff (makeBand (FilterShape::Bell, 1000.0, -4.0, 1.0));
+    bands[6] = makeBand (FilterShape::HighCut, 8000.0, 0.0, 0.707, 24);
+    bands[9] = makeBand (FilterShape::Bell, 400.0, -6.0, 2.0, 12, StereoPlacement::Side);
+    rig.editor.selectedBand = 0;
+    rig.processor.soloBand = 0;
+
+    const auto image = rig.paint();
+
+    // Lit discs in their band colour below the number; the switched-off band a dark disc with a
+    // coloured outline.
+    for (const int b : { 0, 6, 9 })
+    {
+        const auto node = rig.graph.nodePosition (b);
+        EXPECT_EQ (colourDistance (rig.pixel (image, node.translated (0.0f, 5.0f)), eqtheme::bandColour (b)), 0) << b;
+    }
+    const auto offNode = rig.graph.nodePosition (2);
+    EXPECT_LE (colourDistance (rig.pixel (image, offNode.translated (0.0f, 5.0f)), eqtheme::graphBottom), 1);
+    const auto outline = eqtheme::graphBottom.overlaidWith (eqtheme::bandColour (2).withAlpha (0.7f));
+    EXPECT_GT (rig.pixelsNear (image, juce::Rectangle<float> (20.0f, 20.0f).withCentre (offNode).toNearestInt(), outline, 40), 4);
+
+    // The selected band: white ring, and width handles at its bandwidth edges.
+    const auto selected = rig.graph.nodePosition (0);
+    EXPECT_GT (rig.pixelsNear (image, juce::Rectangle<float> (4.0f, 4.0f).withCentre (selected.translated (0.0f, 11.0f)).toNearestInt(),
+                               juce::Colours::white, 60), 0);
+    for (const int side : { -1, 1 })
+    {
+        const juce::Point<float> handle { rig.graph.widthHandleX (0, side), selected.y - 4.0f };
+        EXPECT_EQ (colourDistance (rig.pixel (image, handle), eqtheme::bandColour (0)), 0) << side;
+    }
+
+    // SOLO under the soloed node, in its colour.
+    const auto soloArea = juce::Rectangle<float> (selected.x - 30.0f, selected.y + 9.0f + 6.0f, 60.0f, 12.0f).toNearestInt();
+    EXPECT_GT (rig.pixelsNear (image, soloArea, eqtheme::bandColour (0), 30), 5);
+
+    // The summed curves where the summed response puts them: solid at full strength, dashed
+    // (in dashes) where the Side band pulls it away from the solid one.
+    const auto curves = rig.curves();
+    const auto plot = rig.graph.getPlotArea();
+    for (const float hz : { 50.0f, 700.0f, 3000.0f })
+    {
+        const auto column = static_cast<size_t> (std::lround (rig.graph.xForFrequency (hz) - plot.getX()));
+        const juce::Point<float> p { plot.getX() + static_cast<float> (column), rig.graph.yForDb (curves.solidSumDb[column]) };
+        EXPECT_LE (colourDistance (rig.pixel (image, p), eqtheme::curve), 40) << hz;
+    }
+    const float sideX = rig.graph.xForFrequency (400.0);
+    int dashedHits = 0;
+    for (int dx = -6; dx <= 6; ++dx)
+    {
+        const auto column = static_cast<size_t> (std::lround (sideX - plot.getX()) + dx);
+        const juce::Point<float> p { plot.getX() + static_cast<float> (column), rig.graph.yForDb (curves.dashedSumDb[column]) };
+        dashedHits += brightness (rig.pixel (image, p)) > 350 ? 1 : 0;
+    }
+    EXPECT_GE (dashedHits, 4);
+
+    // The legend, right-aligned at the top, because a band is placed Side.
+    const auto legendArea = juce::Rectangle<float> (plot.getRight() - 400.0f, plot.getY() + 10.0f, 356.0f, 14.0f).toNearestInt();
+    EXPECT_GT (rig.pixelsNear (image, legendArea, eqtheme::textMuted, 30), 20);
+
+    // Without the Side band, and without solo: no legend, no SOLO, no handles of a cut band.
+    bands[9].place = static_cast<int> (StereoPlacement::Stereo);
+    rig.processor.soloBand = -1;
+    rig.editor.selectedBand = 6;
+    const auto plain = rig.paint();
+    EXPECT_EQ (rig.pixelsNear (plain, legendArea, eqtheme::textMuted, 30), 0);
+    EXPECT_EQ (rig.pixelsNear (plain, soloArea, eqtheme::bandColour (0), 30), 0);
+    const auto cutNode = rig.graph.nodePosition (6);
+    for (const int side : { -1, 1 })
+        EXPECT_GT (colourDistance (rig.pixel (plain, { rig.graph.widthHandleX (6, side), cutNode.y - 4.0f }), eqtheme::bandColour (6)), 30);
+}
+
+TEST (GraphView, EmptyStateOnlyWithoutBands)
+{
+    GraphRig rig;
+    rig.editor.bandSnapshot = makeFlatBands();
+    const auto plot = rig.graph.getPlotArea();
+    const auto headline = juce::Rectangle<float> (plot.getX() + (plot.getWidth() - 500.0f) / 2.0f,
+                                                  plot.getY() + (plot.getHeight() - 24.0f) / 2.0f - 54.0f, 500.0f, 24.0f).toNearestInt();
+
+    EXPECT_GT (rig.pixelsNear (rig.paint(), headline, eqtheme::textDim, 20), 20);
+
+    rig.editor.bandSnapshot[11] = switchedOff (makeBand (FilterShape::Bell, 19000.0, 0.0, 1.0));
+    EXPECT_EQ (rig.pixelsNear (rig.paint(), headline, eqtheme::textDim, 20), 0);
+}
+
+TEST (GraphView, LevelGridFollowsTheDisplayRange)
+{
+    struct Case { int rangeIndex; std::vector<double> lines; std::vector<double> between; };
+    const Case cases[] {
+        { 0, { -3, -2, -1, 1, 2, 3 }, { -2.5, -1.5, -0.5, 0.5, 1.5, 2.5 } },
+        { 4, { -30, -20, -10, 10, 20, 30 }, { -25, -15, -5, 5, 15, 25 } },
+    };
+
+    GraphRig rig;
+    rig.editor.bandSnapshot = makeFlatBands();
+    // A column between the 30 and 40 Hz lines, clear of labels and the empty-state text.
+    const int x = static_cast<int> (rig.graph.xForFrequency (35.0));
+
+    for (const auto& c : cases)
+    {
+        rig.processor.displayRange = c.rangeIndex;
+        const auto image = rig.paint();
+        auto rowBrightness = [&] (double db) { return brightness (image.getPixelAt (x, static_cast<int> (rig.graph.yForDb (db)))); };
+        auto rowBelow = [&] (double db) { return brightness (image.getPixelAt (x, static_cast<int> (rig.graph.yForDb (db)) + 4)); };
+
+        for (const double v : c.lines)
+            EXPECT_GE (rowBrightness (v) - rowBelow (v), 6) << "line at " << v << " dB, range " << c.rangeIndex;
+        for (const double v : c.between)
+            EXPECT_LE (std::abs (rowBrightness (v) - rowBelow (v)), 2) << "no line at " << v << " dB, range " << c.rangeIndex;
+    }
+}
+
+TEST (GraphView, AnalyserDrawsPostFillAndLineAndThePreLineInModeTwo)
+{
+    GraphRig rig;
+    rig.editor.bandSnapshot = makeFlatBands();
+    rig.editor.bandSnapshot[0] = makeBand (FilterShape::Bell, 19000.0, 0.0, 1.0);   // no empty-state text
+    rig.editor.postAnalyzer.displayDb.assign (300, -60.0f);
+    rig.editor.preAnalyzer.displayDb.assign (300, -30.0f);
+    rig.editor.postAnalyzer.hasSignal = rig.editor.preAnalyzer.hasSignal = true;
+
+    const auto plot = rig.graph.getPlotArea();
+    const float x = rig.graph.xForFrequency (35.0);
+    auto yFor = [&] (float db) { return plot.getBottom() + (plot.getY() + 10.0f - plot.getBottom()) * (db + 108.0f) / 90.0f; };
+    const juce::Point<float> inFill { x, yFor (-90.0f) };
+    const juce::Point<float> onPostLine { x, yFor (-60.0f) };
+    const juce::Point<float> onPreLine { x, yFor (-30.0f) };
+
+    rig.processor.analyzerMode = 0;
+    const auto off = rig.paint();
+    rig.processor.analyzerMode = 1;
+    const auto post = rig.paint();
+    rig.processor.analyzerMode = 2;
+    const auto both = rig.paint();
+
+    auto blueShift = [&] (const juce::Image& image, juce::Point<float> p)
+    {
+        const auto c = rig.pixel (image, p), base = rig.pixel (off, p);
+        return (c.getBlue() - base.getBlue()) - (c.getRed() - base.getRed());
+    };
+    EXPECT_GT (blueShift (post, inFill), 3);
+    EXPECT_GT (blueShift (post, onPostLine), 25);
+    EXPECT_EQ (rig.pixel (post, onPreLine), rig.pixel (off, onPreLine));
+    EXPECT_GT (brightness (rig.pixel (both, onPreLine)) - brightness (rig.pixel (off, onPreLine)), 40);
+
+    // A silent analyser is not drawn at all.
+    rig.editor.postAnalyzer.hasSignal = rig.editor.preAnalyzer.hasSignal = false;
+    const auto silent = rig.paint();
+    for (const auto p : { inFill, onPostLine, onPreLine })
+        EXPECT_EQ (rig.pixel (silent, p), rig.pixel (off, p));
+}
+
+TEST (GraphView, AnalyzerPathMapsLevelsOntoTheSpectrumScale)
+{
+    GraphRig rig;
+    const auto plot = rig.graph.getPlotArea();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> values { -108.0f, -18.0f, -12.0f, 0.0f, nan, -200.0f };
+
+    const float top = plot.getY() + 10.0f;
+    const float ceiling = plot.getBottom() + (top - plot.getBottom()) * 96.0f / 90.0f;   // -12 dB
+    const float expectedY[] { plot.getBottom(), top, ceiling, ceiling, plot.getBottom(), plot.getBottom() };
+
+    for (const bool closed : { false, true })
+    {
+        const auto path = rig.graph.analyzerPath (values, closed);
+        std::vector<juce::Point<float>> points;
+        for (juce::Path::Iterator it (path); it.next();)
+            if (it.elementType != juce::Path::Iterator::closePath)
+                points.push_back ({ it.x1, it.y1 });
+
+        const size_t first = closed ? 1 : 0;
+        ASSERT_EQ (points.size(), values.size() + (closed ? 2 : 0));
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            EXPECT_NEAR (points[first + i].x, plot.getX() + (static_cast<float> (i) + 0.5f) * plot.getWidth() / 6.0f, 1.0e-3);
+            EXPECT_NEAR (points[first + i].y, expectedY[i], 1.0e-3) << i;
+        }
+        if (closed)
+        {
+            EXPECT_EQ (points.front(), plot.getBottomLeft());
+            EXPECT_EQ (points.back(), plot.getBottomRight());
+        }
+    }
+
+    EXPECT_TRUE (rig.graph.analyzerPath ({ -40.0f }, true).isEmpty());
+}
