@@ -22,12 +22,16 @@ void SpectrumAnalyzer::prepare (int order, double newSampleRate)
     sampleRate = newSampleRate;
     fftSize = 1 << order;
     writeIndex = 0;
-    fft = std::make_unique<juce::dsp::FFT> (order);
+    fft = std::make_unique<juce::dsp::FFT> (order - 1);
 
     const auto size = static_cast<size_t> (fftSize);
     ring.assign (size, 0.0f);
     fftData.assign (2 * size, 0.0f);
     magnitudes.assign (size / 2 + 1, 0.0f);
+
+    twiddles.resize (size / 2 + 1);
+    for (size_t k = 0; k < twiddles.size(); ++k)
+        twiddles[k] = std::polar (1.0, -juce::MathConstants<double>::twoPi * static_cast<double> (k) / fftSize);
 
     window.resize (size);
     windowSum = 0.0;
@@ -62,10 +66,7 @@ void SpectrumAnalyzer::computeSpectrum (int numPoints, float decay)
 
     hasSignal = windowRing() > silenceThreshold;
 
-    fft->performFrequencyOnlyForwardTransform (fftData.data(), true);
-    const auto scale = static_cast<float> (2.0 / windowSum); // a full-scale sine reads about 1
-    for (size_t k = 0; k < magnitudes.size(); ++k)
-        magnitudes[k] = fftData[k] * scale;
+    transform();
 
     if (displayDb.size() != static_cast<size_t> (numPoints))
     {
@@ -91,8 +92,29 @@ float SpectrumAnalyzer::windowRing() noexcept
         peak = std::max (peak, std::abs (s));
     }
 
-    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
     return peak;
+}
+
+// A real block of n samples is transformed as n / 2 complex pairs (even sample real, odd sample
+// imaginary) and the two interleaved spectra are separated afterwards: half the work of the
+// framework's real-only transform, which runs a complex transform of the full size.
+void SpectrumAnalyzer::transform() noexcept
+{
+    const size_t half = static_cast<size_t> (fftSize / 2);
+    const auto* pairs = reinterpret_cast<const std::complex<float>*> (fftData.data());
+    auto* z = reinterpret_cast<std::complex<float>*> (fftData.data() + fftSize);
+    fft->perform (pairs, z, false);
+
+    const auto scale = static_cast<float> (2.0 / windowSum); // a full-scale sine reads about 1
+    for (size_t k = 0; k <= half; ++k)
+    {
+        const auto zk = z[k % half];
+        const auto mirrored = std::conj (z[(half - k) % half]);
+        const auto evens = 0.5f * (zk + mirrored);
+        const auto odds = std::complex<float> (0.0f, -0.5f) * (zk - mirrored);
+        const auto bin = evens + twiddles[k] * odds;
+        magnitudes[k] = std::sqrt (bin.real() * bin.real() + bin.imag() * bin.imag()) * scale;
+    }
 }
 
 void SpectrumAnalyzer::powersForPoints (int numPoints) noexcept

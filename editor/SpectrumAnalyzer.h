@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <complex>
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,8 @@ public:
     // Level a display point starts from, and the one a non-finite level is reset to.
     static constexpr float floorDb = -140.0f;
 
-    // (Re)configures for an FFT of 2^order points at that rate; nothing happens when neither changed.
+    // (Re)configures for an FFT of 2^order points (order 1 or more) at that rate; nothing happens
+    // when neither changed.
     void prepare (int order, double newSampleRate);
 
     // Appends samples to the ring; dropped while unprepared. A non-finite sample counts as silence.
@@ -33,6 +35,8 @@ public:
 private:
     // Oldest-first windowed copy of the ring into fftData; returns the largest sample magnitude.
     float windowRing() noexcept;
+    // Bin magnitudes of the windowed block, normalised so that a full-scale sine reads about 1.
+    void transform() noexcept;
     void powersForPoints (int numPoints) noexcept;
     void smoothAndApplyBallistics (float decay) noexcept;
 
@@ -41,7 +45,8 @@ private:
     int writeIndex = 0;
     double sampleRate = 48000.0;
     double windowSum = 0.0; // normalises bin magnitudes for the window's coherent gain
-    std::unique_ptr<juce::dsp::FFT> fft;
+    std::unique_ptr<juce::dsp::FFT> fft; // complex, of half the block: the real block goes in as pairs
     std::vector<float> ring, window, fftData, magnitudes;
+    std::vector<std::complex<float>> twiddles; // e^(-2 pi i k / fftSize) for k = 0 .. fftSize / 2
     std::vector<float> power; // tilted power per display point, kept between ticks to avoid allocating
 };
