@@ -1,3 +1,4 @@
+#include "editor/AnalyzerSettings.h"
 #include "editor/SpectrumAnalyzer.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,14 @@ TEST (SpectrumAnalyzer, PointsFinerThanABinAreInterpolatedBetweenBins)
     ASSERT_GT (last - first, 100);
     for (int i = first; i < last; ++i)
         EXPECT_NE (analyzer.displayDb[static_cast<size_t> (i)], analyzer.displayDb[static_cast<size_t> (i + 1)]) << "point " << i;
+}
+
+TEST (SpectrumAnalyzer, OneDisplayPointPerTwoPixelsBetween64And1200)
+{
+    struct Case { float plotWidth; int points; };
+    for (const auto& c : { Case { 0.0f, 64 }, Case { 129.9f, 64 }, Case { 130.0f, 65 }, Case { 1092.0f, 546 },
+                           Case { 1093.7f, 546 }, Case { 2399.0f, 1199 }, Case { 2400.0f, 1200 }, Case { 4000.0f, 1200 } })
+        EXPECT_EQ (analyzersettings::displayPoints (c.plotWidth), c.points) << c.plotWidth << " px";
 }
 
 TEST (SpectrumAnalyzer, NeighbourSmoothingRadiusFollowsThePointCount)
