@@ -250,9 +250,10 @@ juce::Slider::SliderLayout LookAndFeel::getSliderLayout (juce::Slider& slider)
     if (slider.getSliderStyle() != juce::Slider::RotaryHorizontalVerticalDrag)
         return LookAndFeel_V4::getSliderLayout (slider);
 
-    // Knobs always carry their value box underneath, whatever text-box position they were given.
+    // Knobs carry their value box underneath, whatever text-box position they were given. A knob
+    // without a text box (the output knob, whose value the top bar paints) keeps its whole area.
     const auto bounds = slider.getLocalBounds();
-    const int boxHeight = juce::jmin (bounds.getHeight(), 20);
+    const int boxHeight = slider.getTextBoxPosition() == juce::Slider::NoTextBox ? 0 : juce::jmin (bounds.getHeight(), 20);
 
     juce::Slider::SliderLayout layout;
     layout.sliderBounds = bounds.withTrimmedBottom (boxHeight);

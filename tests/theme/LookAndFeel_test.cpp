@@ -250,6 +250,17 @@ TEST (SliderLayout, RotaryKnobsCarryTheirValueBoxUnderneath)
     EXPECT_EQ (flat.textBoxBounds, juce::Rectangle<int> (0, 0, 70, 15));
 }
 
+TEST (SliderLayout, KnobWithoutTextBoxKeepsItsWholeArea)
+{
+    eqtheme::LookAndFeel lookAndFeel;
+    juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    slider.setSize (44, 48);
+
+    const auto layout = lookAndFeel.getSliderLayout (slider);
+    EXPECT_EQ (layout.sliderBounds, juce::Rectangle<int> (0, 0, 44, 48));
+    EXPECT_TRUE (layout.textBoxBounds.isEmpty());
+}
+
 TEST (SliderLayout, OtherStylesKeepTheFrameworkLayout)
 {
     eqtheme::LookAndFeel lookAndFeel;
