@@ -174,17 +174,21 @@ void GraphView::buildSumPath (juce::Path& path, const std::vector<double>& level
 //==============================================================================
 void GraphView::paint (juce::Graphics& g)
 {
-    g.setGradientFill (backgroundGradient);
-    g.fillRoundedRectangle (plotArea, kCornerSize);
-
     const bool usable = hasUsablePlot();
+    if (! usable)
+    {
+        g.setGradientFill (backgroundGradient);
+        g.fillRoundedRectangle (plotArea, kCornerSize);
+    }
+
     {
         juce::Graphics::ScopedSaveState clipped (g);
         g.reduceClipRegion (plotClip);
 
         if (usable)
         {
-            drawGrid (g);
+            // Background and grid, clipped to the same rounded plot the background would fill.
+            drawBackdrop (g);
             drawAnalyzer (g);
             updateCurves();
             drawBandAreas (g);
@@ -201,6 +205,30 @@ void GraphView::paint (juce::Graphics& g)
 
     g.setColour (eqtheme::outline);
     g.drawRoundedRectangle (plotArea, kCornerSize, 1.0f);
+}
+
+void GraphView::drawBackdrop (juce::Graphics& g)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const double range = displayRangeDb();
+
+    if (backdrop.isNull() || plotArea != backdropPlot || range != backdropRange || scale != backdropScale)
+    {
+        backdropPlot = plotArea;
+        backdropRange = range;
+        backdropScale = scale;
+        backdrop = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (plotArea.getWidth() * scale)),
+                                juce::jmax (1, juce::roundToInt (plotArea.getHeight() * scale)), false);
+
+        juce::Graphics image (backdrop);
+        image.addTransform (juce::AffineTransform::translation (-plotArea.getX(), -plotArea.getY()).scaled (scale));
+        image.setGradientFill (backgroundGradient);
+        image.fillRect (plotArea);
+        drawGrid (image);
+    }
+
+    g.setColour (juce::Colours::black);
+    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale).translated (plotArea.getX(), plotArea.getY()));
 }
 
 void GraphView::drawGrid (juce::Graphics& g)

@@ -103,6 +103,14 @@ private:
     };
     std::vector<LevelLine> levelLines;
     double levelLinesRange = 0.0;
+
+    // The plot's background and grid change only with the plot, the range or the pixel scale, so
+    // they are drawn into this opaque image once and copied on each repaint: filling a gradient
+    // over the whole plot is the costliest thing a frame would otherwise do.
+    juce::Image backdrop;
+    juce::Rectangle<float> backdropPlot;
+    double backdropRange = 0.0;
+    float backdropScale = 0.0f;
     juce::Path plotClip;
     juce::Path preSpectrumLine, postSpectrumLine, postSpectrumArea;
     juce::ColourGradient backgroundGradient, spectrumGradient;
@@ -111,6 +119,7 @@ private:
     const std::array<juce::String, kNumBands> numberTexts;
     const juce::String legendText, soloText, headlineText, hintText;
 
+    void drawBackdrop (juce::Graphics&);
     void drawBandAreas (juce::Graphics&);
     void drawSums (juce::Graphics&);
     void drawWidthHandles (juce::Graphics&);
