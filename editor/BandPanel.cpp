@@ -330,10 +330,12 @@ void BandPanel::paintHelp (juce::Graphics& g)
     g.setFont (eqtheme::textFont (14.0f, true));
     g.drawText ("Select a band, or double-click the display to add one.", kHeaderX, 22, width, 22, juce::Justification::centredLeft, true);
 
+    // Wrapped at full width: a scale of 0 would mean the framework's default squeeze (70 %), which
+    // crams the help onto one condensed line at the default window width.
     g.setColour (eqtheme::textMuted);
     g.setFont (eqtheme::textFont (13.0f));
     g.drawFittedText ("Drag a node to move it  /  Shift-drag: fine  /  Mouse wheel: Q  /  Drag the side handles: width  /  "
                       "Alt-click: on/off  /  Right-click: shape, slope, stereo, solo  /  Double-click a node: remove  /  "
                       "Delete key: remove selected",
-                      kHeaderX, 50, width, 48, juce::Justification::topLeft, 3, 0.0f);
+                      kHeaderX, 50, width, 48, juce::Justification::topLeft, 3, 1.0f);
 }
