@@ -15,13 +15,16 @@ const char* const kActionSyntax = R"(actions (for --actions, separated by ";", p
   type TEXT            type the text into the focused text box
   wait MS              let the editor run for MS milliseconds
   A step may start with held modifier keys: alt+click 500,300, shift+drag 1,2 3,4, ctrl+key a
-  (also written key ctrl+a). Each step is followed by a short pause.
+  (also written key ctrl+a). Each step is followed by a short pause, and the presses of separate
+  steps are separate clicks: a press waits out the double-click time after the last release.
 )";
 
 namespace
 {
 constexpr int pauseAfterStepMs = 40;
 constexpr int dragSteps = 8;
+// A press this soon after the last release would make the two steps one double-click.
+constexpr juce::uint32 separateClicksMs = 450;
 
 std::optional<juce::String> modifierKey (const juce::String& name)
 {
@@ -139,12 +142,38 @@ bool readStep (const juce::String& step, Action& action)
     return false;
 }
 
-void press (const EditorWindow& window, int button)
+// Plays button presses and releases; a press in a new step first waits out the double-click
+// time, so that separate steps are separate clicks as the script says.
+class Buttons
 {
-    window.getDisplay().button (button, true);
-    window.run (10);
-    window.getDisplay().button (button, false);
-}
+public:
+    explicit Buttons (const EditorWindow& w) : window (w) {}
+
+    void down (int button, bool newClick = true)
+    {
+        const auto sinceRelease = juce::Time::getMillisecondCounter() - lastRelease;
+        if (newClick && lastRelease != 0 && sinceRelease < separateClicksMs)
+            window.run (static_cast<int> (separateClicksMs - sinceRelease));
+        window.getDisplay().button (button, true);
+    }
+
+    void up (int button)
+    {
+        window.getDisplay().button (button, false);
+        lastRelease = juce::Time::getMillisecondCounter();
+    }
+
+    void click (int button, bool newClick = true)
+    {
+        down (button, newClick);
+        window.run (10);
+        up (button);
+    }
+
+private:
+    const EditorWindow& window;
+    juce::uint32 lastRelease = 0;
+};
 } // namespace
 
 std::optional<std::vector<Action>> parseActions (const juce::String& script, juce::String& error)
@@ -174,6 +203,7 @@ std::optional<std::vector<Action>> parseActions (const juce::String& script, juc
 bool playActions (const EditorWindow& window, const std::vector<Action>& actions, juce::String& error)
 {
     const auto& display = window.getDisplay();
+    Buttons buttons (window);
     const auto moveTo = [&] (juce::Point<int> point)
     {
         display.moveTo (window.toScreen (point));
@@ -197,33 +227,37 @@ bool playActions (const EditorWindow& window, const std::vector<Action>& actions
                 moveTo (action.at);
                 break;
             case Kind::down:
+                moveTo (action.at);
+                buttons.down (action.button);
+                break;
             case Kind::up:
                 moveTo (action.at);
-                display.button (action.button, action.kind == Kind::down);
+                buttons.up (action.button);
                 break;
             case Kind::click:
                 moveTo (action.at);
-                press (window, action.button);
+                buttons.click (action.button);
                 break;
             case Kind::doubleClick:
                 moveTo (action.at);
-                press (window, 1);
+                buttons.click (1);
                 window.run (30);
-                press (window, 1);
+                buttons.click (1, false);
                 break;
             case Kind::drag:
                 moveTo (action.at);
-                display.button (action.button, true);
+                buttons.down (action.button);
                 window.run (20);
                 for (int i = 1; i <= dragSteps; ++i)
                     moveTo (action.at + (action.to - action.at) * i / dragSteps);
-                display.button (action.button, false);
+                buttons.up (action.button);
                 break;
             case Kind::wheel:
                 moveTo (action.at);
                 for (int i = 0; i < std::abs (action.amount); ++i)
                 {
-                    press (window, action.amount > 0 ? 4 : 5);
+                    display.button (action.amount > 0 ? 4 : 5, true);
+                    display.button (action.amount > 0 ? 4 : 5, false);
                     window.run (10);
                 }
                 break;
