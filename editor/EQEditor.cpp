@@ -268,6 +268,14 @@ void EQEditor::refreshFromProcessor()
         selectionCleared = true;
     }
 
+    // A solo outlives its band only if nobody looks: a band removed elsewhere must not stay auditioned.
+    const int solo = processor.soloBand.load();
+    if (solo >= 0 && solo < kNumBands && ! bandSnapshot[static_cast<size_t> (solo)].used)
+    {
+        processor.soloBand = -1;
+        selectionCleared = true;
+    }
+
     if (bandsChanged || selectionCleared)
         bandPanel.refresh();
 

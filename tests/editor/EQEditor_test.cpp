@@ -230,6 +230,24 @@ TEST (EditorSelection, HostTakingTheSelectedBandOutOfUseClearsSelectionAndSoloIn
     EXPECT_FALSE (editor.bandSnapshot[3].used);
 }
 
+TEST (EditorSelection, ASoloOfABandThatIsNotInUseEndsAtTheNextTick)
+{
+    EQProcessor processor;
+    useBand (processor, 2);
+    useBand (processor, 5);
+    EQEditor editor (processor);
+    editor.selectBand (2);
+    processor.soloBand = 5;
+
+    editor.refreshFromProcessor();
+    EXPECT_EQ (processor.soloBand.load(), 5) << "a solo of a band in use stays";
+
+    processor.setBandParameter (5, "used", 0.0f);
+    editor.refreshFromProcessor();
+    EXPECT_EQ (processor.soloBand.load(), -1);
+    EXPECT_EQ (editor.selectedBand, 2) << "the selection is another band's and stays";
+}
+
 TEST (EditorSelection, TheSnapshotFollowsEveryChange)
 {
     EQProcessor processor;
