@@ -19,8 +19,11 @@ options (applied in this order to the fresh instance):
   --load-state FILE    restore a state written by save-state, as a DAW restores a project
   --program N          select program N
   --set NAME=VALUE     set the parameter shown as NAME to VALUE, written as the plug-in shows it
-                       (for example "Band 1 Frequency=440", "Band 1 Shape=Low Cut", "Bypass=on");
-                       may be repeated
+                       (for example "Band 1 Frequency=440", "Band 1 Gain=-3 dB",
+                       "Band 1 Shape=Low Cut", "Band 1 Shape=3", "Bypass=on"): a number, or for a
+                       switch or choice one of its names or its index; a value that does not read
+                       stops with exit code 1, a number outside the range is clamped with a
+                       warning; may be repeated
 
 render options:
   --in FILE.wav        input file; its sample rate and channel count are used

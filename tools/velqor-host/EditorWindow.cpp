@@ -70,11 +70,17 @@ juce::Image EditorWindow::capture() const
 
 bool saveSnapshot (const EditorWindow& window, const juce::File& file, juce::String& error)
 {
+    // Written beside the target and moved over it whole: a failed write leaves no partial picture.
     const auto image = window.capture();
-    juce::PNGImageFormat png;
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    if (image.isNull() || stream == nullptr || ! png.writeImageToStream (image, *stream))
+    juce::TemporaryFile temporary (file);
+    bool written = false;
+    if (auto stream = temporary.getFile().createOutputStream(); stream != nullptr && image.isValid())
+    {
+        written = juce::PNGImageFormat().writeImageToStream (image, *stream);
+        stream->flush();
+        written = written && stream->getStatus().wasOk();
+    }
+    if (! written || ! temporary.overwriteTargetFileWithTemporary())
     {
         error = "cannot write PNG file " + file.getFullPathName();
         return false;
