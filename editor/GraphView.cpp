@@ -47,6 +47,7 @@ GraphView::GraphView (EQEditor& editor)
       hintText ("Or choose a preset above")
 {
     setWantsKeyboardFocus (false);
+    setOpaque (true);
 }
 
 GraphView::~GraphView()
@@ -175,11 +176,10 @@ void GraphView::buildSumPath (juce::Path& path, const std::vector<double>& level
 void GraphView::paint (juce::Graphics& g)
 {
     const bool usable = hasUsablePlot();
-    if (! usable)
-    {
-        g.setGradientFill (backgroundGradient);
-        g.fillRoundedRectangle (plotArea, kCornerSize);
-    }
+    if (usable)
+        drawBackdrop (g);
+    else
+        drawBackground (g);
 
     {
         juce::Graphics::ScopedSaveState clipped (g);
@@ -187,8 +187,6 @@ void GraphView::paint (juce::Graphics& g)
 
         if (usable)
         {
-            // Background and grid, clipped to the same rounded plot the background would fill.
-            drawBackdrop (g);
             drawAnalyzer (g);
             updateCurves();
             drawBandAreas (g);
@@ -207,6 +205,15 @@ void GraphView::paint (juce::Graphics& g)
     g.drawRoundedRectangle (plotArea, kCornerSize, 1.0f);
 }
 
+// The graph is opaque: outside its rounded plot it shows the window's background, so the editor
+// need not paint behind it on each of its repaints.
+void GraphView::drawBackground (juce::Graphics& g)
+{
+    g.fillAll (eqtheme::background);
+    g.setGradientFill (backgroundGradient);
+    g.fillRoundedRectangle (plotArea, kCornerSize);
+}
+
 void GraphView::drawBackdrop (juce::Graphics& g)
 {
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -217,18 +224,18 @@ void GraphView::drawBackdrop (juce::Graphics& g)
         backdropPlot = plotArea;
         backdropRange = range;
         backdropScale = scale;
-        backdrop = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (plotArea.getWidth() * scale)),
-                                juce::jmax (1, juce::roundToInt (plotArea.getHeight() * scale)), false);
+        backdrop = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (static_cast<float> (getWidth()) * scale)),
+                                juce::jmax (1, juce::roundToInt (static_cast<float> (getHeight()) * scale)), false);
 
         juce::Graphics image (backdrop);
-        image.addTransform (juce::AffineTransform::translation (-plotArea.getX(), -plotArea.getY()).scaled (scale));
-        image.setGradientFill (backgroundGradient);
-        image.fillRect (plotArea);
+        image.addTransform (juce::AffineTransform::scale (scale));
+        drawBackground (image);
+        image.reduceClipRegion (plotClip);
         drawGrid (image);
     }
 
     g.setColour (juce::Colours::black);
-    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale).translated (plotArea.getX(), plotArea.getY()));
+    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
 }
 
 void GraphView::drawGrid (juce::Graphics& g)

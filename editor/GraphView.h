@@ -104,7 +104,7 @@ private:
     std::vector<LevelLine> levelLines;
     double levelLinesRange = 0.0;
 
-    // The plot's background and grid change only with the plot, the range or the pixel scale, so
+    // The backgrounds and the grid change only with the plot, the range or the pixel scale, so
     // they are drawn into this opaque image once and copied on each repaint: filling a gradient
     // over the whole plot is the costliest thing a frame would otherwise do.
     juce::Image backdrop;
@@ -119,6 +119,7 @@ private:
     const std::array<juce::String, kNumBands> numberTexts;
     const juce::String legendText, soloText, headlineText, hintText;
 
+    void drawBackground (juce::Graphics&);
     void drawBackdrop (juce::Graphics&);
     void drawBandAreas (juce::Graphics&);
     void drawSums (juce::Graphics&);
