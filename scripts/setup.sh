@@ -3,7 +3,6 @@
 # carry the embedded fonts. Safe to run again: it installs only what is missing. Run it as an
 # ordinary user with sudo rights (it calls sudo for the Debian packages) or as root.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
 packages=(
     cmake g++ make pkg-config ccache
@@ -12,21 +11,6 @@ packages=(
     # velqor-host shows the editor on an X server and plays input into it; the tests run it on Xvfb.
     libx11-dev libxtst-dev xvfb xauth
 )
-
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-# Any Node.js with npm will do; Debian's own packages only where there is none.
-command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
-
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
 
 # The font files the build embeds, as cmake/VelqorResources.cmake lists them: each must be there
 # and start like a font (TrueType or OpenType), or the packages are installed again.
@@ -46,7 +30,29 @@ fonts_intact() {
     [ "$found" -eq 1 ]
 }
 
-# The lock file pins exact versions and checksums; package scripts never run.
-if [ ! package-lock.json -ot node_modules/.package-lock.json ] || ! fonts_intact; then
-    npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
-fi
+main() {
+    cd "$(dirname "$0")/.."
+
+    local missing=() p
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    # Any Node.js with npm will do; Debian's own packages only where there is none.
+    command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
+
+    if [ ${#missing[@]} -gt 0 ]; then
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        echo "Installing: ${missing[*]}"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+
+    # The lock file pins exact versions and checksums; package scripts never run.
+    if [ ! package-lock.json -ot node_modules/.package-lock.json ] || ! fonts_intact; then
+        npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
+    fi
+}
+
+# Sourced (as the tests do), it only defines the functions.
+(return 0 2>/dev/null) || main "$@"

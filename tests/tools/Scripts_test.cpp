@@ -1,18 +1,22 @@
-// Where scripts/install.sh puts the bundle: the ~/.vst3 of the user who runs the DAW, also when the
-// script runs through sudo. The choosing function runs here with made-up users, without root.
+// The set-up and install scripts' decisions, run here by sourcing the scripts and calling their
+// functions on made-up users and folders, without root and without installing anything.
 
 #include "support/RunHost.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <pwd.h>
 
 namespace
 {
-juce::File installScript()
+juce::File sourceTree()
 {
-    return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getChildFile ("scripts/install.sh");
+    return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory();
 }
+
+juce::File installScript() { return sourceTree().getChildFile ("scripts/install.sh"); }
 
 HostRun destination (int uid, const juce::String& sudoUser, const juce::String& home)
 {
@@ -58,4 +62,71 @@ TEST (InstallScript, RefusesAnUnknownInvokingUser)
     const auto run = destination (0, "no-such-user-for-velqor", "/root");
     EXPECT_NE (run.exitCode, 0);
     EXPECT_TRUE (run.output.contains ("no home folder for the user no-such-user-for-velqor")) << run.output;
+}
+
+namespace
+{
+// A clone's font packages as the build lists them: TrueType files and licence texts.
+struct FontFixture
+{
+    FontFixture()
+    {
+        folder.getChildFile ("cmake").createDirectory();
+        const auto listing = sourceTree().getChildFile ("cmake/VelqorResources.cmake");
+        listing.copyFileTo (folder.getChildFile ("cmake/VelqorResources.cmake"));
+        for (const auto& line : juce::StringArray::fromLines (listing.loadFileAsString()))
+        {
+            const auto entry = line.trim();
+            if (entry.startsWith ("\"") && entry.contains ("=") && ! entry.contains ("$"))
+                files.add (entry.substring (1).upToFirstOccurrenceOf ("=", false, false));
+        }
+        for (const auto& name : files)
+        {
+            const auto file = fontFile (name);
+            file.getParentDirectory().createDirectory();
+            if (name.endsWith (".ttf"))
+                file.replaceWithData ("\x00\x01\x00\x00glyphs", 10);
+            else
+                file.replaceWithText ("SIL Open Font License");
+        }
+    }
+
+    juce::File fontFile (const juce::String& name) const { return folder.getChildFile ("node_modules/@expo-google-fonts/" + name); }
+
+    int check() const
+    {
+        return runProcess ({ "bash", "-c", "cd '" + folder.getFullPathName() + "' && source '"
+                                               + sourceTree().getChildFile ("scripts/setup.sh").getFullPathName()
+                                               + "' && fonts_intact" }).exitCode;
+    }
+
+    ~FontFixture() { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::createTempFile ("velqor-fonts");
+    juce::StringArray files;
+};
+} // namespace
+
+TEST (SetupScript, ReinstallsTheFontPackagesWhenAFontFileIsMissingOrDamaged)
+{
+    const FontFixture intact;
+    ASSERT_EQ (intact.files.size(), 7) << intact.files.joinIntoString (", ");
+    EXPECT_EQ (intact.check(), 0);
+
+    const struct
+    {
+        const char* what;
+        std::function<void (const FontFixture&)> damage;
+    } cases[] {
+        { "a font deleted", [] (const FontFixture& f) { f.fontFile (f.files[1]).deleteFile(); } },
+        { "a font emptied", [] (const FontFixture& f) { f.fontFile (f.files[0]).replaceWithText ({}); } },
+        { "a font overwritten", [] (const FontFixture& f) { f.fontFile (f.files[4]).replaceWithText ("<html>not found</html>"); } },
+        { "a licence deleted", [] (const FontFixture& f) { f.fontFile (f.files[6]).deleteFile(); } },
+    };
+    for (const auto& c : cases)
+    {
+        const FontFixture fixture;
+        c.damage (fixture);
+        EXPECT_NE (fixture.check(), 0) << c.what;
+    }
 }
