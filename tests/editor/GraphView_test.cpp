@@ -363,3 +363,24 @@ TEST (GraphView, AnalyzerPathMapsLevelsOntoTheSpectrumScale)
 
     EXPECT_TRUE (rig.graph.analyzerPath ({ -40.0f }, true).isEmpty());
 }
+
+TEST (GraphView, PaintsEveryPixelOfItsBoundsSinceItIsOpaque)
+{
+    GraphRig rig;
+    ASSERT_TRUE (rig.graph.isOpaque());
+    const auto sentinel = juce::Colour (0xffff00ff);
+
+    for (const auto size : { juce::Point<int> (1092, 486), juce::Point<int> (300, 30), juce::Point<int> (1, 200) })
+    {
+        rig.graph.setSize (size.x, size.y);
+        juce::Image image (juce::Image::ARGB, size.x, size.y, false);
+        image.clear (image.getBounds(), sentinel);
+        {
+            juce::Graphics g (image);
+            rig.graph.paintEntireComponent (g, false);
+        }
+        EXPECT_EQ (rig.pixelsNear (image, image.getBounds(), sentinel, 0), 0) << size.toString();
+        // Outside the rounded plot it shows the window's background.
+        EXPECT_EQ (image.getPixelAt (0, 0), eqtheme::background) << size.toString();
+    }
+}
