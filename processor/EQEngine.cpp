@@ -1,6 +1,7 @@
 #include "processor/EQEngine.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -191,9 +192,37 @@ EQEngine::AuditionDesign EQEngine::auditionDesignFor (const BandSettings& band) 
 
 void EQEngine::updateCoefficients() noexcept
 {
+    // While bands glide this runs every 16 samples; the one-section bands take their sines, cosines
+    // and exponentials together, in lanes.
+    int batched = 0;
     for (size_t j = 0; j < currentBands.size(); ++j)
-        if (! designValid[j] || ! designsAlike (designedFrom[j], currentBands[j]))
+    {
+        if (designValid[j] && designsAlike (designedFrom[j], currentBands[j]))
+            continue;
+
+        const auto b = static_cast<size_t> (batched);
+        auto& design = batchDesigns[b];
+        if (! prepareSectionDesign (currentBands[j], sampleRate, design))
+        {
             designBandNow (static_cast<int> (j));
+            continue;
+        }
+        batchBands[b] = static_cast<int> (j);
+        batchOmega[b] = design.omega;
+        batchExponent[b] = design.exponent;
+        ++batched;
+    }
+
+    if (batched > 0)
+    {
+        sectionLanes::sinesAndCosines (lanesPerStage, batchOmega.data(), batchSine.data(), batchCosine.data(), batched);
+        sectionLanes::exponentials (lanesPerStage, batchExponent.data(), batchAmplitude.data(), batched);
+        for (size_t b = 0; b < static_cast<size_t> (batched); ++b)
+        {
+            finishSectionDesign (batchDesigns[b], batchSine[b], batchCosine[b], batchAmplitude[b], designScratch);
+            installDesign (batchBands[b]);
+        }
+    }
 
     if (auditionBand < 0)
         return;
@@ -269,17 +298,27 @@ bool EQEngine::needsRedesign() const noexcept
 
 void EQEngine::glideTowardsTargets() noexcept
 {
+    constexpr size_t qs = kNumBands; // where the Qs start in the glide's arrays
+    for (size_t j = 0; j < currentBands.size(); ++j)
+    {
+        const auto& c = currentBands[j];
+        const auto& t = targetBands[j];
+        glideLogs[j] = c.freq != t.freq ? nextLog (c.freq, t.freq, freqLog[j], targetFreqLog[j], glideCoefficient) : 0.0;
+        glideLogs[qs + j] = c.q != t.q ? nextLog (c.q, t.q, qLog[j], targetQLog[j], glideCoefficient) : 0.0;
+    }
+    sectionLanes::exponentials (lanesPerStage, glideLogs.data(), glideValues.data(), static_cast<int> (glideLogs.size()));
+
     bool moving = false;
     for (size_t j = 0; j < currentBands.size(); ++j)
     {
         auto& c = currentBands[j];
         const auto& t = targetBands[j];
         if (c.freq != t.freq)
-            c.freq = glideLogTowards (c.freq, t.freq, freqLog[j], targetFreqLog[j], glideCoefficient);
+            c.freq = settleLog (glideValues[j], glideLogs[j], t.freq, freqLog[j]);
         if (c.gain != t.gain)
             c.gain = rampTowards (c.gain, t.gain, glideCoefficient);
         if (c.q != t.q)
-            c.q = glideLogTowards (c.q, t.q, qLog[j], targetQLog[j], glideCoefficient);
+            c.q = settleLog (glideValues[qs + j], glideLogs[qs + j], t.q, qLog[j]);
 
         moving = moving || c.freq != t.freq || c.gain != t.gain || c.q != t.q;
     }
@@ -287,11 +326,14 @@ void EQEngine::glideTowardsTargets() noexcept
     redesignDue = moving;
 }
 
-double EQEngine::glideLogTowards (double value, double target, CachedLog& valueLog, CachedLog& targetLog, double coefficient) noexcept
+double EQEngine::nextLog (double value, double target, CachedLog& valueLog, CachedLog& targetLog, double coefficient) noexcept
 {
     const double logValue = valueLog.of (value);
-    const double logNext = logValue + (targetLog.of (target) - logValue) * coefficient;
-    const double next = std::exp (logNext);
+    return logValue + (targetLog.of (target) - logValue) * coefficient;
+}
+
+double EQEngine::settleLog (double next, double logNext, double target, CachedLog& valueLog) noexcept
+{
     if (std::abs (target - next) <= kSettledTolerance * target)
         return target;
 
@@ -303,9 +345,15 @@ double EQEngine::glideLogTowards (double value, double target, CachedLog& valueL
 
 void EQEngine::designBandNow (int band) noexcept
 {
+    designBandInto (currentBands[static_cast<size_t> (band)], sampleRate, designScratch);
+    installDesign (band);
+}
+
+// Puts the design in designScratch into both channels of the band.
+void EQEngine::installDesign (int band) noexcept
+{
     const auto j = static_cast<size_t> (band);
-    auto& cascade = designScratch;
-    designBandInto (currentBands[j], sampleRate, cascade);
+    const auto& cascade = designScratch;
     // Sections past the count never run, so only the designed ones are written.
     for (auto& chain : bandChains[j])
         for (size_t s = 0; s < static_cast<size_t> (cascade.numSections); ++s)
@@ -382,6 +430,16 @@ float EQEngine::processSample (float* const* channels, int numChannels, int inde
 
 namespace
 {
+// The coefficients of every lane, the state left alone.
+void copyCoefficients (SectionLanes& stage, const SectionLanes& from) noexcept
+{
+    std::copy (std::begin (from.b0), std::end (from.b0), stage.b0);
+    std::copy (std::begin (from.b1), std::end (from.b1), stage.b1);
+    std::copy (std::begin (from.b2), std::end (from.b2), stage.b2);
+    std::copy (std::begin (from.a1), std::end (from.a1), stage.a1);
+    std::copy (std::begin (from.a2), std::end (from.a2), stage.a2);
+}
+
 void loadLane (SectionLanes& lanes, int lane, const BiquadSection& section, bool withState) noexcept
 {
     lanes.b0[lane] = section.b0;
@@ -452,10 +510,10 @@ void EQEngine::gatherSettledRun (bool stereo) noexcept
     redesignedBands = 0;
 }
 
-// After a redesign: the new coefficients of the bands that were redesigned. A band's section count
-// cannot change while it sounds at rest (only a structure change does that, and it fades), so the
-// stages keep their places.
-void EQEngine::refreshSettledRun() noexcept
+// After a redesign: the new coefficients of the bands that were redesigned, into the stages (or a
+// copy of them) and the audition stage. A band's section count cannot change while it sounds at
+// rest (only a structure change does that, and it fades), so the stages keep their places.
+void EQEngine::refreshSettledRun (SectionLanes* target, SectionLanes& auditionTarget) noexcept
 {
     if (redesignedBands == 0)
         return;
@@ -466,14 +524,51 @@ void EQEngine::refreshSettledRun() noexcept
         {
             const auto& source = stageSources[static_cast<size_t> (k)][static_cast<size_t> (lane)];
             if (source.band >= 0 && (redesignedBands & (1u << source.band)) != 0)
-                loadLane (stages[static_cast<size_t> (k)], lane, bandChains[static_cast<size_t> (source.band)][static_cast<size_t> (source.channel)][static_cast<size_t> (source.index)], false);
+                loadLane (target[k], lane, bandChains[static_cast<size_t> (source.band)][static_cast<size_t> (source.channel)][static_cast<size_t> (source.index)], false);
         }
     }
 
     if ((redesignedBands & (1u << kAuditionBit)) != 0)
         for (int lane = 0; lane < 2; ++lane)
-            loadLane (auditionStage, lane, auditionFilter[static_cast<size_t> (lane)], false);
+            loadLane (auditionTarget, lane, auditionFilter[static_cast<size_t> (lane)], false);
     redesignedBands = 0;
+}
+
+// Glides and redesigns at each 16-sample boundary of the next numFrames frames, the first at frame
+// `first`, until the glides end or the sets run out. Each set starts as a copy of the one before.
+CoefficientSwitches EQEngine::designSwitches (int first, int numFrames) noexcept
+{
+    const int stride = numStages + 1; // the audition stage last
+    int count = 0;
+    for (int frame = first; frame < numFrames && redesignDue && count < kMaxSwitches; frame += kSmoothingInterval)
+    {
+        auto* const set = switchSets.data() + count * stride;
+        if (count == 0)
+        {
+            std::copy (stages.begin(), stages.begin() + numStages, set);
+            set[numStages] = auditionStage;
+        }
+        else
+        {
+            std::copy (set - stride, set, set);
+        }
+        glideTowardsTargets();
+        refreshSettledRun (set, set[numStages]);
+        ++count;
+    }
+    return { switchSets.data(), stride, first, count };
+}
+
+// After a pass with switches: the stages take the last set's coefficients and keep their state.
+void EQEngine::adoptLastSwitch (const CoefficientSwitches& switches) noexcept
+{
+    if (switches.count == 0)
+        return;
+
+    const auto* last = switches.sets + (switches.count - 1) * switches.stride;
+    for (int k = 0; k < numStages; ++k)
+        copyCoefficients (stages[static_cast<size_t> (k)], last[k]);
+    copyCoefficients (auditionStage, last[numStages]);
 }
 
 void EQEngine::scatterSettledRun() noexcept
@@ -510,22 +605,30 @@ float EQEngine::processSettledRun (float* const* channels, int numChannels, int 
     for (int i = start; i < end;)
     {
         int numToRun = std::min (end - i, kChunk);
+        CoefficientSwitches switches;
         if (redesignDue)
-            numToRun = std::min (numToRun, kSmoothingInterval - smoothingCounter);
-        peak = std::max (peak, processSettledChunk (channels, numChannels, i, numToRun));
+        {
+            // The redesigns of this pass are made ahead and switched inside the running cascades,
+            // so their pipelines do not fill and drain at every one.
+            const int first = kSmoothingInterval - smoothingCounter;
+            numToRun = std::min (numToRun, first + kMaxSwitches * kSmoothingInterval);
+            switches = designSwitches (first, numToRun);
+        }
+        peak = std::max (peak, processSettledChunk (channels, numChannels, i, numToRun, switches));
+        adoptLastSwitch (switches);
         i += numToRun;
         smoothingCounter = (smoothingCounter + numToRun) % kSmoothingInterval;
         if (i < end && smoothingCounter == 0 && redesignDue)
         {
             glideTowardsTargets();
-            refreshSettledRun();
+            refreshSettledRun (stages.data(), auditionStage);
         }
     }
     scatterSettledRun();
     return peak;
 }
 
-float EQEngine::processSettledChunk (float* const* channels, int numChannels, int start, int count) noexcept
+float EQEngine::processSettledChunk (float* const* channels, int numChannels, int start, int count, const CoefficientSwitches& switches) noexcept
 {
     const bool stereo = numChannels >= 2;
     const int outputChannels = stereo ? 2 : 1;
@@ -556,7 +659,7 @@ float EQEngine::processSettledChunk (float* const* channels, int numChannels, in
         auto* const first = stages.data() + segment.firstStage;
         if (segment.stereo || ! stereo)
         {
-            sectionLanes::run (lanesPerStage, segment.stereo, first, segment.numStages, frames.data(), count);
+            sectionLanes::run (lanesPerStage, segment.stereo, first, segment.numStages, frames.data(), count, switches.from (segment.firstStage));
             continue;
         }
 
@@ -570,7 +673,7 @@ float EQEngine::processSettledChunk (float* const* channels, int numChannels, in
                                             : place == StereoPlacement::Right  ? right
                                                                                : left;
         }
-        sectionLanes::run (lanesPerStage, false, first, segment.numStages, signal.data(), count);
+        sectionLanes::run (lanesPerStage, false, first, segment.numStages, signal.data(), count, switches.from (segment.firstStage));
         for (int i = 0; i < count; ++i)
         {
             auto& left = frames[static_cast<size_t> (2 * i)];
@@ -596,11 +699,21 @@ float EQEngine::processSettledChunk (float* const* channels, int numChannels, in
         // The audition listens to the dry input through the band-pass and replaces the bands' output.
         ranThisBlock |= 1u << kAuditionBit;
         loadDry();
+        const auto auditionSwitches = switches.from (numStages);
         if (stereo)
-            sectionLanes::run (2, true, &auditionStage, 1, frames.data(), count);
+        {
+            sectionLanes::run (2, true, &auditionStage, 1, frames.data(), count, auditionSwitches);
+        }
         else
+        {
             for (int i = 0; i < count; ++i)
+            {
+                const int sinceFirst = i - auditionSwitches.first;
+                if (sinceFirst >= 0 && sinceFirst % kSmoothingInterval == 0 && sinceFirst / kSmoothingInterval < auditionSwitches.count)
+                    copyCoefficients (auditionStage, auditionSwitches.sets[sinceFirst / kSmoothingInterval * auditionSwitches.stride]);
                 frames[static_cast<size_t> (i)] = sectionLanes::stepLane (auditionStage, 0, frames[static_cast<size_t> (i)]);
+            }
+        }
     }
 
     return static_cast<float> (sectionLanes::writeOutput (frames.data(), outputChannels, outputs, outputChannels, count, outputGain, wetMix));

@@ -103,14 +103,17 @@ private:
 
     void glideTowardsTargets() noexcept;
     void designBandNow (int band) noexcept;
+    void installDesign (int band) noexcept;
     void clearBandState (int band) noexcept;
     void installPendingStructure (int band) noexcept;
 
     float processSample (float* const* channels, int numChannels, int index) noexcept;
     float processSettledRun (float* const* channels, int numChannels, int start, int count) noexcept;
-    float processSettledChunk (float* const* channels, int numChannels, int start, int count) noexcept;
+    float processSettledChunk (float* const* channels, int numChannels, int start, int count, const CoefficientSwitches& switches) noexcept;
     void gatherSettledRun (bool stereo) noexcept;
-    void refreshSettledRun() noexcept;
+    void refreshSettledRun (SectionLanes* target, SectionLanes& auditionTarget) noexcept;
+    CoefficientSwitches designSwitches (int first, int numFrames) noexcept;
+    void adoptLastSwitch (const CoefficientSwitches& switches) noexcept;
     void scatterSettledRun() noexcept;
     void advanceCrossfades() noexcept;
     void finishBlock() noexcept;
@@ -132,8 +135,11 @@ private:
         }
     };
 
-    // One glide step on a logarithmic scale, for frequency and Q.
-    static double glideLogTowards (double value, double target, CachedLog& valueLog, CachedLog& targetLog, double coefficient) noexcept;
+    // One glide step on a logarithmic scale, for frequency and Q, in two halves around the
+    // exponential, which is taken for all bands together: the next logarithm, then the next value
+    // from its exponential (the target itself once within the tolerance).
+    static double nextLog (double value, double target, CachedLog& valueLog, CachedLog& targetLog, double coefficient) noexcept;
+    static double settleLog (double next, double logNext, double target, CachedLog& valueLog) noexcept;
 
     // The audition band-pass for the latched solo band: its frequency and Q.
     struct AuditionDesign
@@ -144,6 +150,15 @@ private:
     AuditionDesign auditionDesignFor (const BandSettings& band) const noexcept;
 
     std::array<CachedLog, kNumBands> freqLog, qLog, targetFreqLog, targetQLog;
+
+    // A glide step's next logarithms (frequencies, then Qs) and their exponentials.
+    std::array<double, 2 * kNumBands> glideLogs {}, glideValues {};
+
+    // The one-section bands of one redesign, designed together: their bands, designs, and the
+    // sines, cosines and exponentials those need.
+    std::array<int, kNumBands> batchBands {};
+    std::array<SectionDesign, kNumBands> batchDesigns;
+    std::array<double, kNumBands> batchOmega {}, batchExponent {}, batchSine {}, batchCosine {}, batchAmplitude {};
 
     // What each band's coefficients were last designed from; a redesign from equal settings is skipped.
     BandSnapshot designedFrom {};
@@ -177,6 +192,11 @@ private:
     std::array<Segment, kNumBands> segments;
     int numStages = 0, numSegments = 0;
     SectionLanes auditionStage;
+
+    // While bands glide, the redesigns of a pass are made ahead, each a copy of the stages and the
+    // audition stage with the new coefficients, and switched inside the running cascades.
+    static constexpr int kMaxSwitches = 8;
+    std::array<SectionLanes, kMaxSwitches * (kMaxStages + 1)> switchSets;
     alignas (16) std::array<double, 2 * kChunk> frames; // interleaved left and right
     alignas (16) std::array<double, kChunk> signal;
 };

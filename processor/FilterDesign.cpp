@@ -40,31 +40,58 @@ BiquadCoefficients normalised (double b0, double b1, double b2, double a0, doubl
     return { b0 * scale, b1 * scale, b2 * scale, a1 * scale, a2 * scale };
 }
 
-// 10^(gainDb / 40), the shelf and peak amplitude; exp is markedly cheaper than pow.
-double amplitudeForGain (double gainDb) noexcept
-{
-    constexpr double ln10Over40 = 2.302585092994046 / 40.0;
-    return std::exp (gainDb * ln10Over40);
-}
+constexpr double ln10Over40 = 2.302585092994046 / 40.0; // 10^(gainDb / 40) = e^(gainDb * ln10Over40)
 
-BiquadCoefficients designBell (double omega, double q, double gainDb) noexcept
+// The one-section shapes from sin omega, cos omega and the amplitude a = 10^(gainDb / 40).
+
+BiquadCoefficients bellFrom (double sine, double cosine, double a, double q) noexcept
 {
     // The peaking filter normalised by a0 = 1 + alpha / A, written with A + alpha as the divisor so
     // that one division serves all coefficients.
-    const double alpha = std::sin (omega) / (2.0 * q);
-    const double a = amplitudeForGain (gainDb);
-    const double cosine = std::cos (omega);
+    const double alpha = sine / (2.0 * q);
     const double inverse = 1.0 / (a + alpha);
     const double scale = a * inverse;
     const double a1 = -2.0 * cosine * scale;
     return { (1.0 + alpha * a) * scale, a1, (1.0 - alpha * a) * scale, a1, (a - alpha) * inverse };
 }
 
-BiquadCoefficients designNotch (double omega, double q) noexcept
+BiquadCoefficients notchFrom (double sine, double cosine, double q) noexcept
 {
-    const double alpha = std::sin (omega) / (2.0 * q);
-    const double cosine = std::cos (omega);
+    const double alpha = sine / (2.0 * q);
     return normalised (1.0, -2.0 * cosine, 1.0, 1.0 + alpha, -2.0 * cosine, 1.0 - alpha);
+}
+
+BiquadCoefficients bandPassFrom (double sine, double cosine, double q) noexcept
+{
+    const double alpha = sine / (2.0 * q);
+    return finiteOrIdentity (normalised (alpha, 0.0, -alpha, 1.0 + alpha, -2.0 * cosine, 1.0 - alpha));
+}
+
+BiquadCoefficients shelfFrom (bool isLowShelf, double sine, double c, double a, double q) noexcept
+{
+    const double beta = 2.0 * std::sqrt (a) * sine / (2.0 * q);
+
+    // The high shelf is the low shelf mirrored in frequency: the sign of every cosine term flips.
+    const double s = isLowShelf ? 1.0 : -1.0;
+    return finiteOrIdentity (normalised (a * ((a + 1.0) - s * (a - 1.0) * c + beta),
+                                         s * 2.0 * a * ((a - 1.0) - s * (a + 1.0) * c),
+                                         a * ((a + 1.0) - s * (a - 1.0) * c - beta),
+                                         (a + 1.0) + s * (a - 1.0) * c + beta,
+                                         -s * 2.0 * ((a - 1.0) + s * (a + 1.0) * c),
+                                         (a + 1.0) + s * (a - 1.0) * c - beta));
+}
+
+// A band not in use, of an unknown shape, or with a NaN setting (NaN slips through every bound) is
+// left flat rather than half designed.
+bool designsNothing (const BandSettings& band) noexcept
+{
+    return ! band.used || band.type < 0 || band.type >= kNumShapes
+        || std::isnan (band.freq) || std::isnan (band.gain) || std::isnan (band.q);
+}
+
+bool usesAmplitude (FilterShape shape) noexcept
+{
+    return shape == FilterShape::Bell || shape == FilterShape::LowShelf || shape == FilterShape::HighShelf;
 }
 
 // Butterworth high-pass (low cut) or low-pass (high cut) of order slope/6, with the band's Q
@@ -117,36 +144,67 @@ std::complex<double> BiquadCoefficients::response (double frequencyHz, double sa
     return (b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2);
 }
 
+bool prepareSectionDesign (const BandSettings& band, double sampleRate, SectionDesign& design) noexcept
+{
+    if (designsNothing (band))
+        return false;
+
+    const auto shape = static_cast<FilterShape> (band.type);
+    if (shape == FilterShape::LowCut || shape == FilterShape::HighCut || shape == FilterShape::TiltShelf)
+        return false;
+
+    design.shape = shape;
+    design.omega = twoPi * boundFrequency (band.freq, sampleRate) / sampleRate;
+    design.exponent = usesAmplitude (shape) ? std::clamp (band.gain, -30.0, 30.0) * ln10Over40 : 0.0;
+    design.q = std::clamp (band.q, 0.05, 50.0);
+    return true;
+}
+
+void finishSectionDesign (const SectionDesign& design, double sine, double cosine, double amplitude, BandCascade& cascade) noexcept
+{
+    auto& section = cascade.sections[0];
+    switch (design.shape)
+    {
+        case FilterShape::Bell:      section = bellFrom (sine, cosine, amplitude, design.q); break;
+        case FilterShape::LowShelf:  section = shelfFrom (true, sine, cosine, amplitude, design.q); break;
+        case FilterShape::HighShelf: section = shelfFrom (false, sine, cosine, amplitude, design.q); break;
+        case FilterShape::Notch:     section = notchFrom (sine, cosine, design.q); break;
+        case FilterShape::BandPass:  section = bandPassFrom (sine, cosine, design.q); break;
+        case FilterShape::LowCut:
+        case FilterShape::HighCut:
+        case FilterShape::TiltShelf: section = {}; break;
+    }
+    cascade.numSections = isFinite (section) ? 1 : 0;
+}
+
 void designBandInto (const BandSettings& band, double sampleRate, BandCascade& cascade) noexcept
 {
-    cascade.numSections = 0;
-    if (! band.used || band.type < 0 || band.type >= kNumShapes)
+    SectionDesign design;
+    if (prepareSectionDesign (band, sampleRate, design))
+    {
+        const double amplitude = usesAmplitude (design.shape) ? std::exp (design.exponent) : 1.0;
+        finishSectionDesign (design, std::sin (design.omega), std::cos (design.omega), amplitude, cascade);
         return;
+    }
 
-    // NaN slips through every bound below; such a band is left flat rather than half designed.
-    if (std::isnan (band.freq) || std::isnan (band.gain) || std::isnan (band.q))
+    cascade.numSections = 0;
+    if (designsNothing (band))
         return;
 
     const double f = boundFrequency (band.freq, sampleRate);
     const double g = std::clamp (band.gain, -30.0, 30.0);
     const double q = std::clamp (band.q, 0.05, 50.0);
-    const double omega = twoPi * f / sampleRate;
-    auto& first = cascade.sections[0];
 
     switch (static_cast<FilterShape> (band.type))
     {
-        case FilterShape::Bell:      first = designBell (omega, q, g); cascade.numSections = 1; break;
-        case FilterShape::LowShelf:  first = designShelf (true, f, g, q, sampleRate); cascade.numSections = 1; break;
-        case FilterShape::HighShelf: first = designShelf (false, f, g, q, sampleRate); cascade.numSections = 1; break;
-        case FilterShape::LowCut:    designCut (true, band.slopeDbPerOct, f, q, sampleRate, cascade); break;
-        case FilterShape::HighCut:   designCut (false, band.slopeDbPerOct, f, q, sampleRate, cascade); break;
-        case FilterShape::Notch:     first = designNotch (omega, q); cascade.numSections = 1; break;
-        case FilterShape::BandPass:  first = designBandPass (f, q, sampleRate); cascade.numSections = 1; break;
+        case FilterShape::LowCut:  designCut (true, band.slopeDbPerOct, f, q, sampleRate, cascade); break;
+        case FilterShape::HighCut: designCut (false, band.slopeDbPerOct, f, q, sampleRate, cascade); break;
         case FilterShape::TiltShelf:
-            first = designShelf (true, f, -g / 2.0, q, sampleRate);
+            cascade.sections[0] = designShelf (true, f, -g / 2.0, q, sampleRate);
             cascade.sections[1] = designShelf (false, f, g / 2.0, q, sampleRate);
             cascade.numSections = 2;
             break;
+        default: break;
     }
 
     for (int i = 0; i < cascade.numSections; ++i)
@@ -164,25 +222,13 @@ BandCascade designBand (const BandSettings& band, double sampleRate) noexcept
 BiquadCoefficients designShelf (bool isLowShelf, double freq, double gainDb, double q, double sampleRate) noexcept
 {
     const double omega = twoPi * boundFrequency (freq, sampleRate) / sampleRate;
-    const double c = std::cos (omega);
-    const double a = amplitudeForGain (gainDb);
-    const double beta = 2.0 * std::sqrt (a) * std::sin (omega) / (2.0 * q);
-
-    // The high shelf is the low shelf mirrored in frequency: the sign of every cosine term flips.
-    const double s = isLowShelf ? 1.0 : -1.0;
-    return finiteOrIdentity (normalised (a * ((a + 1.0) - s * (a - 1.0) * c + beta),
-                                         s * 2.0 * a * ((a - 1.0) - s * (a + 1.0) * c),
-                                         a * ((a + 1.0) - s * (a - 1.0) * c - beta),
-                                         (a + 1.0) + s * (a - 1.0) * c + beta,
-                                         -s * 2.0 * ((a - 1.0) + s * (a + 1.0) * c),
-                                         (a + 1.0) + s * (a - 1.0) * c - beta));
+    return shelfFrom (isLowShelf, std::sin (omega), std::cos (omega), std::exp (gainDb * ln10Over40), q);
 }
 
 BiquadCoefficients designBandPass (double freq, double q, double sampleRate) noexcept
 {
     const double omega = twoPi * boundFrequency (freq, sampleRate) / sampleRate;
-    const double alpha = std::sin (omega) / (2.0 * q);
-    return finiteOrIdentity (normalised (alpha, 0.0, -alpha, 1.0 + alpha, -2.0 * std::cos (omega), 1.0 - alpha));
+    return bandPassFrom (std::sin (omega), std::cos (omega), q);
 }
 
 double bandMagnitudeDb (const BandCascade& cascade, double frequencyHz, double sampleRate) noexcept

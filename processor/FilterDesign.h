@@ -32,6 +32,25 @@ BandCascade designBand (const BandSettings& band, double sampleRate) noexcept;
 // leaves the slots past them as they were. Saves clearing a whole cascade where a caller redesigns
 // many times a second and reads only the designed sections.
 void designBandInto (const BandSettings& band, double sampleRate, BandCascade& cascade) noexcept;
+// The one-section shapes (Bell, Low and High Shelf, Notch, Band Pass) in two steps: first the
+// bounded settings with the angle whose sine and cosine and the exponent whose exponential the
+// design needs, then the arithmetic on those values. A caller that redesigns many bands evaluates
+// the functions for all of them together in between; designBandInto uses the standard functions.
+struct SectionDesign
+{
+    FilterShape shape = FilterShape::Bell;
+    double omega = 0.0;    // 2 pi f / sample rate, within 0..pi
+    double exponent = 0.0; // e^exponent is the amplitude 10^(gain / 40); 0 where the shape has no gain
+    double q = 1.0;
+};
+
+// Whether the band designs to one section of such a shape; then fills `design`.
+bool prepareSectionDesign (const BandSettings& band, double sampleRate, SectionDesign& design) noexcept;
+
+// The section from sin omega, cos omega and e^exponent into cascade.sections[0]; numSections is 1,
+// or 0 where the result is not finite.
+void finishSectionDesign (const SectionDesign& design, double sine, double cosine, double amplitude, BandCascade& cascade) noexcept;
+
 BiquadCoefficients designShelf (bool isLowShelf, double freq, double gainDb, double q, double sampleRate) noexcept;
 BiquadCoefficients designBandPass (double freq, double q, double sampleRate) noexcept;
 
