@@ -1,5 +1,6 @@
 #include "editor/BandPanel.h"
 
+#include "editor/BandMenu.h"
 #include "editor/EQEditor.h"
 #include "editor/ValueText.h"
 #include "processor/EQProcessor.h"
@@ -15,14 +16,6 @@ constexpr int kRowHeight = 30;
 constexpr int kMinHintsWidth = 220;
 
 const char* const kMouseHints[] { "Shift-drag: fine adjustment", "Wheel over a node: Q", "Alt-click a node: on / off", "Double-click a node: remove" };
-
-// The choice texts of a band parameter, so the boxes list exactly what the parameters offer.
-juce::StringArray choiceNames (EQProcessor& processor, const char* suffix)
-{
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (bandParameterId (0, suffix))))
-        return choice->choices;
-    return {};
-}
 
 void setUpKnob (juce::Slider& knob)
 {
@@ -42,9 +35,9 @@ juce::Rectangle<int> rowControlBounds (juce::Rectangle<int>& column)
 
 BandPanel::BandPanel (EQEditor& owner) : editor (owner)
 {
-    shapeBox.addItemList (choiceNames (editor.processor, "type"), 1);
-    slopeBox.addItemList (choiceNames (editor.processor, "slope"), 1);
-    placeBox.addItemList (choiceNames (editor.processor, "place"), 1);
+    shapeBox.addItemList (bandChoiceNames (editor.processor, "type"), 1);
+    slopeBox.addItemList (bandChoiceNames (editor.processor, "slope"), 1);
+    placeBox.addItemList (bandChoiceNames (editor.processor, "place"), 1);
 
     shapeBox.setTooltip ("Filter shape");
     slopeBox.setTooltip ("Steepness of the cut filter");
