@@ -20,10 +20,11 @@ double boundFrequency (double freq, double sampleRate) noexcept
     return freq;
 }
 
+// One test for all five: a NaN or infinity in any of them leaves the sum not finite. (A sum that
+// overflows from finite values would need coefficients near 1e308, which no sound design has.)
 bool isFinite (const BiquadCoefficients& c) noexcept
 {
-    return std::isfinite (c.b0) && std::isfinite (c.b1) && std::isfinite (c.b2)
-        && std::isfinite (c.a1) && std::isfinite (c.a2);
+    return std::isfinite (c.b0 + c.b1 + c.b2 + c.a1 + c.a2);
 }
 
 // A section that would turn audio into NaN (NaN arguments or a sample rate that is not positive)
@@ -46,13 +47,13 @@ constexpr double ln10Over40 = 2.302585092994046 / 40.0; // 10^(gainDb / 40) = e^
 
 BiquadCoefficients bellFrom (double sine, double cosine, double a, double q) noexcept
 {
-    // The peaking filter normalised by a0 = 1 + alpha / A, written with A + alpha as the divisor so
-    // that one division serves all coefficients.
-    const double alpha = sine / (2.0 * q);
-    const double inverse = 1.0 / (a + alpha);
-    const double scale = a * inverse;
-    const double a1 = -2.0 * cosine * scale;
-    return { (1.0 + alpha * a) * scale, a1, (1.0 - alpha * a) * scale, a1, (a - alpha) * inverse };
+    // The peaking filter normalised by a0 = 1 + alpha / A with alpha = sin omega / 2Q, every term
+    // multiplied by 2QA so that one division serves all coefficients.
+    const double twoQ = 2.0 * q;
+    const double twoQA = twoQ * a;
+    const double inverse = 1.0 / (twoQA + sine);
+    const double a1 = -2.0 * cosine * twoQA * inverse;
+    return { (twoQ + sine * a) * a * inverse, a1, (twoQ - sine * a) * a * inverse, a1, (twoQA - sine) * inverse };
 }
 
 BiquadCoefficients notchFrom (double sine, double cosine, double q) noexcept

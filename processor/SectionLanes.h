@@ -124,10 +124,11 @@ template <int Lanes, int Channels, int Group, bool Switching, typename V = typen
     }
 
     // Stage i starts taking switch k at step first + 16 k + i * perStage, one lane group per step.
+    // The test on the step's place in the 16 comes first: it is false on most steps.
     const auto switchCoefficients = [&] (int t, int i) __attribute__ ((always_inline))
     {
         const int d = t - i * perStage - switches.first;
-        if (d < 0 || d >= switches.count * CoefficientSwitches::interval || d % CoefficientSwitches::interval >= perStage)
+        if ((d & (CoefficientSwitches::interval - 1)) >= perStage || d < 0 || d >= switches.count * CoefficientSwitches::interval)
             return;
 
         const int k = d / CoefficientSwitches::interval;
