@@ -4,6 +4,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/GraphGeometry.h"
 #include "editor/PresetMenus.h"
+#include "editor/ResponseCurves.h"
 #include "processor/EQProcessor.h"
 #include "theme/Fonts.h"
 #include "theme/Palette.h"
@@ -23,13 +24,6 @@ constexpr float kMeterRelease = 0.9f;
 constexpr float kMaxMeterLevel = 4.0f;
 
 const juce::Colour kMeterColour { 0xff4fd1c5 };
-
-bool bandsDiffer (const BandSettings& a, const BandSettings& b)
-{
-    // Exact comparison on purpose: any change, however small, must reach the panel. NaN differs from everything.
-    return a.freq != b.freq || a.gain != b.gain || a.q != b.q || a.on != b.on || a.used != b.used
-        || a.type != b.type || a.slopeDbPerOct != b.slopeDbPerOct || a.place != b.place;
-}
 
 // Width of the meter bar for a level (linear), 0 at -60 dB or below, full at 0 dB and above.
 float meterFraction (float level)
@@ -254,8 +248,8 @@ void EQEditor::refreshFromProcessor()
     }
 
     const auto bands = processor.getBandSettings();
-    const bool bandsChanged = ! std::equal (bands.begin(), bands.end(), bandSnapshot.begin(),
-                                            [] (const BandSettings& a, const BandSettings& b) { return ! bandsDiffer (a, b); });
+    // Exact, except that NaN equals NaN: a non-finite value from a host must not refresh the panel every tick.
+    const bool bandsChanged = ! eqgraph::sameBands (bands, bandSnapshot);
     bandSnapshot = bands;
 
     // The host (automation, a program change, a loaded state) may take the selected band out of use.
