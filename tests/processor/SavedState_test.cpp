@@ -178,9 +178,9 @@ TEST (SavedState, SixBandBlocksGetTheirFixedShapes)
             EXPECT_EQ (bands[b].type, static_cast<int> (shapes[b]));
             EXPECT_EQ (bands[b].slopeDbPerOct, 12);
             EXPECT_EQ (bands[b].place, static_cast<int> (StereoPlacement::Stereo));
-            EXPECT_NEAR (bands[b].freq, 50.0 * (b + 1), 1.0e-3);
-            EXPECT_NEAR (bands[b].gain, b - 2.5, 1.0e-6);
-            EXPECT_NEAR (bands[b].q, 0.5 + b, 1.0e-5);
+            EXPECT_NEAR (bands[b].freq, 50.0 * static_cast<double> (b + 1), 1.0e-3);
+            EXPECT_NEAR (bands[b].gain, static_cast<double> (b) - 2.5, 1.0e-6);
+            EXPECT_NEAR (bands[b].q, 0.5 + static_cast<double> (b), 1.0e-5);
             EXPECT_EQ (bands[b].on, b != 2);
         }
         for (size_t b = 6; b < bands.size(); ++b)
