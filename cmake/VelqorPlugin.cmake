@@ -25,7 +25,6 @@ file(GLOB VELQOR_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/plugin/*.cpp")
 
 target_sources(Velqor PRIVATE ${VELQOR_SOURCES})
-set_source_files_properties(${VELQOR_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow")
 
 target_include_directories(Velqor PUBLIC "${PROJECT_SOURCE_DIR}")
 
@@ -53,7 +52,6 @@ function(velqor_link_shared_code target)
     target_link_libraries(${target} PRIVATE Velqor)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Velqor,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Velqor,COMPILE_DEFINITIONS>)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
 endfunction()
 
 include(cmake/VelqorResources.cmake)
