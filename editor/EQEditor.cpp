@@ -5,6 +5,7 @@
 #include "editor/GraphGeometry.h"
 #include "editor/PresetMenus.h"
 #include "editor/ResponseCurves.h"
+#include "editor/ValueText.h"
 #include "processor/EQProcessor.h"
 #include "theme/Fonts.h"
 #include "theme/Palette.h"
@@ -30,11 +31,6 @@ float meterFraction (float level)
 {
     const float db = level > 0.0f ? std::max (20.0f * std::log10 (level), -60.0f) : -60.0f;
     return std::clamp ((db + 60.0f) / 60.0f, 0.0f, 1.0f);
-}
-
-juce::String outputValueText (double db)
-{
-    return (db > 0.004 ? "+" : "") + juce::String (db, 2) + " dB";
 }
 } // namespace
 
@@ -153,7 +149,7 @@ void EQEditor::paintOutputStrip (juce::Graphics& g)
 
     g.setColour (eqtheme::text);
     g.setFont (eqtheme::displayFont (13.0f, false));
-    g.drawText (outputValueText (outputKnob.getValue()), x, knob.getY() + 16, 90, 16, juce::Justification::centredLeft, true);
+    g.drawText (formatGain (outputKnob.getValue()), x, knob.getY() + 16, 90, 16, juce::Justification::centredLeft, true);
 
     const juce::Rectangle<float> track (static_cast<float> (x), static_cast<float> (knob.getBottom() - 6), 80.0f, 3.0f);
     g.setColour (eqtheme::outline);
