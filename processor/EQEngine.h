@@ -195,7 +195,7 @@ private:
 
     // While bands glide, the redesigns of a pass are made ahead, each a copy of the stages and the
     // audition stage with the new coefficients, and switched inside the running cascades.
-    static constexpr int kMaxSwitches = 16;
+    static constexpr int kMaxSwitches = 32;
     std::array<SectionLanes, kMaxSwitches * (kMaxStages + 1)> switchSets;
     alignas (16) std::array<double, 2 * kChunk> frames; // interleaved left and right
     alignas (16) std::array<double, kChunk> signal;
