@@ -32,3 +32,33 @@ TEST (WindowSnapshot, ThePictureIsTheEditorAtTheSizeItAccepts)
         EXPECT_TRUE (colourNear (picture.image.getPixelAt (c.width - 5, 55), eqtheme::outline)) << c.requested;
     }
 }
+
+TEST (WindowSnapshot, PlayingASignalMovesTheMeterAndTheAnalyser)
+{
+    // Pixels of the Flat graph where the spectrum's blue fill shows: blue well above red.
+    const auto bluePixels = [] (const juce::Image& image)
+    {
+        int count = 0;
+        for (int y = 80; y < 540; y += 4)
+            for (int x = 30; x < 1090; x += 4)
+            {
+                const auto c = image.getPixelAt (x, y);
+                count += c.getBlue() - c.getRed() > 40 ? 1 : 0;
+            }
+        return count;
+    };
+    // The meter bar starts at the left of its track (918, 46, 80, 3).
+    const juce::Colour meterTeal { 0xff4fd1c5 };
+
+    const auto silent = takeWindowPicture();
+    ASSERT_EQ (silent.run.exitCode, 0) << silent.run.output;
+    ASSERT_TRUE (silent.image.isValid());
+    EXPECT_TRUE (colourNear (silent.image.getPixelAt (922, 47), eqtheme::outline));
+    EXPECT_EQ (bluePixels (silent.image), 0);
+
+    const auto playing = takeWindowPicture ({}, { "--play", "noise", "--wait-ms", "1000" });
+    ASSERT_EQ (playing.run.exitCode, 0) << playing.run.output;
+    ASSERT_TRUE (playing.image.isValid());
+    EXPECT_TRUE (colourNear (playing.image.getPixelAt (922, 47), meterTeal, 6));
+    EXPECT_GT (bluePixels (playing.image), 100);
+}

@@ -38,6 +38,9 @@ editor options (snapshot and interact):
   --size WxH           ask the editor for this size (default: the size it opens at)
   --wait-ms N          let the editor run N milliseconds after opening and after the actions
                        (default 500)
+  --play KIND          stream a generated signal of that kind (noise, impulse, silence, sine:HZ; or
+                       the --in file) through the plug-in in real time while the editor is open, as a
+                       DAW's audio thread does, so that the meter and the analyser move
   --actions "STEPS"    interact: the steps to play, for example
                        --actions "dclick 600,250; drag 600,250 500,300; key Delete"
 )";
@@ -111,6 +114,8 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
             cl.editorSize = size;
         else if (option == "--wait-ms" && value.containsOnly ("0123456789") && value.isNotEmpty())
             cl.waitMs = value.getIntValue();
+        else if (option == "--play")
+            cl.play = value;
         else if (option == "--actions")
         {
             auto actions = parseActions (value, error);

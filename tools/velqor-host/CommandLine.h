@@ -26,6 +26,7 @@ struct CommandLine
     int blockSize = 512;
     std::optional<juce::Rectangle<int>> editorSize; // snapshot and interact
     int waitMs = 500;
+    std::optional<juce::String> play;                // snapshot and interact: signal streamed meanwhile
     std::vector<Action> actions;                     // interact
 };
 

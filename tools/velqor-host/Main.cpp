@@ -1,6 +1,7 @@
 // velqor-host: loads a VST3 bundle the way a DAW does and reports on it, renders audio through it,
 // and saves or restores its state. The tests use it to reach the real binary.
 
+#include "AudioFeed.h"
 #include "CommandLine.h"
 #include "EditorWindow.h"
 #include "FactoryInfo.h"
@@ -88,6 +89,18 @@ int showEditor (juce::AudioPluginInstance& instance, const CommandLine& cl)
     {
         EditorWindow window (instance);
         bool done = window.open (cl.editorSize, error);
+        std::unique_ptr<AudioFeed> feed;
+        if (done && cl.play.has_value())
+        {
+            juce::AudioBuffer<float> signal;
+            double rate = 0.0;
+            done = loadInputAudio (cl, *cl.play, signal, rate, error);
+            if (done)
+            {
+                feed = std::make_unique<AudioFeed> (instance, std::move (signal), rate, cl.blockSize);
+                done = feed->start (error);
+            }
+        }
         if (done)
         {
             window.run (cl.waitMs);

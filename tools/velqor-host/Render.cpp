@@ -28,13 +28,13 @@ bool readInput (const juce::File& file, juce::AudioBuffer<float>& audio, double&
     return true;
 }
 
-bool generateSignal (const CommandLine& cl, juce::AudioBuffer<float>& audio, juce::String& error)
+bool generateSignal (const CommandLine& cl, const juce::String& kind, juce::AudioBuffer<float>& audio, juce::String& error)
 {
-    const bool isSine = cl.signal.startsWith ("sine:");
-    const double sineHz = cl.signal.fromFirstOccurrenceOf (":", false, false).getDoubleValue();
-    if (! (cl.signal == "noise" || cl.signal == "impulse" || cl.signal == "silence" || (isSine && sineHz > 0.0)))
+    const bool isSine = kind.startsWith ("sine:");
+    const double sineHz = kind.fromFirstOccurrenceOf (":", false, false).getDoubleValue();
+    if (! (kind == "noise" || kind == "impulse" || kind == "silence" || (isSine && sineHz > 0.0)))
     {
-        error = "unknown signal: " + cl.signal;
+        error = "unknown signal: " + kind;
         return false;
     }
 
@@ -45,9 +45,9 @@ bool generateSignal (const CommandLine& cl, juce::AudioBuffer<float>& audio, juc
     for (int i = 0; i < audio.getNumSamples(); ++i)
     {
         float value = 0.0f;
-        if (cl.signal == "noise")
+        if (kind == "noise")
             value = (random.nextFloat() * 2.0f - 1.0f) * 0.25f;
-        else if (cl.signal == "impulse")
+        else if (kind == "impulse")
             value = i == 0 ? 1.0f : 0.0f;
         else if (isSine)
             value = 0.5f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * i * sineHz / cl.sampleRate));
@@ -81,14 +81,16 @@ bool writeOutput (const juce::File& file, const juce::AudioBuffer<float>& audio,
 }
 } // namespace
 
-bool renderToFile (juce::AudioPluginInstance& instance, const CommandLine& cl, juce::String& error)
+bool loadInputAudio (const CommandLine& cl, const juce::String& signalKind, juce::AudioBuffer<float>& audio,
+                     double& sampleRate, juce::String& error)
 {
-    juce::AudioBuffer<float> audio;
-    double sampleRate = cl.sampleRate;
-    if (! (cl.input.has_value() ? readInput (*cl.input, audio, sampleRate, error) : generateSignal (cl, audio, error)))
-        return false;
+    sampleRate = cl.sampleRate;
+    return cl.input.has_value() ? readInput (*cl.input, audio, sampleRate, error) : generateSignal (cl, signalKind, audio, error);
+}
 
-    const auto set = audio.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+bool prepareForAudio (juce::AudioPluginInstance& instance, int channels, double sampleRate, int blockSize, juce::String& error)
+{
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
@@ -97,8 +99,18 @@ bool renderToFile (juce::AudioPluginInstance& instance, const CommandLine& cl, j
         error = "the plug-in refuses the " + set.getDescription() + " layout";
         return false;
     }
+    instance.prepareToPlay (sampleRate, blockSize);
+    return true;
+}
 
-    instance.prepareToPlay (sampleRate, cl.blockSize);
+bool renderToFile (juce::AudioPluginInstance& instance, const CommandLine& cl, juce::String& error)
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = cl.sampleRate;
+    if (! loadInputAudio (cl, cl.signal, audio, sampleRate, error)
+        || ! prepareForAudio (instance, audio.getNumChannels(), sampleRate, cl.blockSize, error))
+        return false;
+
     juce::MidiBuffer midi;
     for (int start = 0; start < audio.getNumSamples(); start += cl.blockSize)
     {
