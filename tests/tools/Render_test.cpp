@@ -12,10 +12,12 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kWindow = 9600; // whole periods of every probe below
 
-juce::AudioBuffer<float> render (const juce::String& name, const juce::String& signal, const juce::StringArray& settings, int channels = 2)
+juce::AudioBuffer<float> render (const juce::String& name, const juce::String& signal, const juce::StringArray& settings,
+                                 int channels = 2, const juce::StringArray& extraArgs = {})
 {
     const auto out = testWorkDirectory().getChildFile ("render-" + name + ".wav");
     juce::StringArray args { "--signal", signal, "--seconds", "1", "--channels", juce::String (channels), "--out", out.getFullPathName() };
+    args.addArray (extraArgs);
     for (const auto& setting : settings)
         args.addArray ({ "--set", setting });
 
@@ -99,3 +101,13 @@ TEST (Render, BypassGivesTheInputBack)
     EXPECT_NEAR (flat.getSample (0, 12), 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 12 * 1000 / kRate)), 1e-7f);
 }
 } // namespace
+
+TEST (Render, SettingsAfterAProgramOutlastTheFirstBlock)
+{
+    // Telephone's output is -3 dB; the setting to +6 dB must still hold at the end of the render.
+    const auto programOnly = render ("program", "sine:1000", {}, 2, { "--program", "31" });
+    const auto programAndSetting = render ("program-set", "sine:1000", { "Output=6" }, 2, { "--program", "31" });
+    ASSERT_GT (programOnly.getNumSamples(), kWindow);
+    ASSERT_GT (programAndSetting.getNumSamples(), kWindow);
+    EXPECT_NEAR (settledLevelDb (programAndSetting, 0) - settledLevelDb (programOnly, 0), 9.0, 0.05);
+}

@@ -47,6 +47,19 @@ void refreshHostView (juce::AudioPluginInstance& instance)
     instance.getStateInformation (state);
     instance.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 }
+
+// The framework's VST3 hosting also queues a program change for the plug-in's audio processing,
+// where the plug-in would apply the program again at the first block, over every later --set.
+// One block of silence delivers it now.
+void deliverQueuedChanges (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
+{
+    instance.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> silence (juce::jmax (1, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+    silence.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (silence, midi);
+    instance.releaseResources();
+}
 } // namespace
 
 bool applyOptions (juce::AudioPluginInstance& instance, const CommandLine& cl, juce::String& error)
@@ -65,6 +78,7 @@ bool applyOptions (juce::AudioPluginInstance& instance, const CommandLine& cl, j
     if (cl.program.has_value())
     {
         instance.setCurrentProgram (*cl.program);
+        deliverQueuedChanges (instance, cl.sampleRate, cl.blockSize);
         refreshHostView (instance);
     }
 
