@@ -138,6 +138,7 @@ void EQEngine::prepare (double newSampleRate, const BandSnapshot& bands, double 
     structurePending.fill (false);
     rampCoefficient = 1.0 - std::exp (-1.0 / (0.01 * sampleRate));
     glideCoefficient = glideCoefficientFor (sampleRate);
+    radiansPerHz = radiansPerHzAt (sampleRate);
 
     for (size_t j = 0; j < bandMix.size(); ++j)
         bandMix[j] = isAudible (static_cast<int> (j)) ? 1.0 : 0.0;
@@ -202,7 +203,7 @@ void EQEngine::updateCoefficients() noexcept
 
         const auto b = static_cast<size_t> (batched);
         auto& design = batchDesigns[b];
-        if (! prepareSectionDesign (currentBands[j], sampleRate, design))
+        if (! prepareSectionDesign (currentBands[j], sampleRate, radiansPerHz, design))
         {
             designBandNow (static_cast<int> (j));
             continue;
@@ -498,8 +499,9 @@ void EQEngine::gatherSettledRun (bool stereo) noexcept
             {
                 const int channel = bothChannels ? c : signalChannel;
                 const int lane = group * channels + c;
-                stageSources[k][static_cast<size_t> (lane)] = { static_cast<std::int8_t> (j), static_cast<std::int8_t> (channel), static_cast<std::int8_t> (s) };
-                loadLane (stages[k], lane, bandChains[j][static_cast<size_t> (channel)][static_cast<size_t> (s)], true);
+                auto& section = bandChains[j][static_cast<size_t> (channel)][static_cast<size_t> (s)];
+                stageSources[k][static_cast<size_t> (lane)] = { static_cast<int> (j), &section };
+                loadLane (stages[k], lane, section, true);
             }
             filled = (filled + 1) % perStage;
         }
@@ -524,7 +526,7 @@ void EQEngine::refreshSettledRun (SectionLanes* target, SectionLanes& auditionTa
         {
             const auto& source = stageSources[static_cast<size_t> (k)][static_cast<size_t> (lane)];
             if (source.band >= 0 && (redesignedBands & (1u << source.band)) != 0)
-                loadLane (target[k], lane, bandChains[static_cast<size_t> (source.band)][static_cast<size_t> (source.channel)][static_cast<size_t> (source.index)], false);
+                loadLane (target[k], lane, *source.section, false);
         }
     }
 
@@ -585,7 +587,7 @@ void EQEngine::scatterSettledRun() noexcept
         {
             const auto& source = stageSources[static_cast<size_t> (k)][static_cast<size_t> (lane)];
             if (source.band >= 0)
-                storeLane (stages[static_cast<size_t> (k)], lane, bandChains[static_cast<size_t> (source.band)][static_cast<size_t> (source.channel)][static_cast<size_t> (source.index)]);
+                storeLane (stages[static_cast<size_t> (k)], lane, *source.section);
         }
     }
     for (int lane = 0; lane < 2; ++lane)

@@ -167,6 +167,7 @@ private:
     AuditionDesign auditionDesign;
     bool auditionDesignValid = false;
     double glideCoefficient = 0.0;
+    double radiansPerHz = radiansPerHzAt (sampleRate);
     bool redesignDue = true; // the next 16-sample boundary glides and redesigns
 
     // Bands whose filters ran in this block (bit 12: the audition filter), the only ones whose state
@@ -178,7 +179,8 @@ private:
     // segments that each filter one signal (or both stereo channels) through consecutive bands.
     struct LaneSource
     {
-        std::int8_t band = -1, channel = 0, index = 0; // band -1: an identity section filling the last stage
+        int band = -1; // -1: an identity section filling the last stage
+        BiquadSection* section = nullptr; // in bandChains, set by each gathering of the settled run
     };
     struct Segment
     {

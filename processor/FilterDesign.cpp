@@ -145,7 +145,7 @@ std::complex<double> BiquadCoefficients::response (double frequencyHz, double sa
     return (b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2);
 }
 
-bool prepareSectionDesign (const BandSettings& band, double sampleRate, SectionDesign& design) noexcept
+bool prepareSectionDesign (const BandSettings& band, double sampleRate, double radiansPerHz, SectionDesign& design) noexcept
 {
     if (designsNothing (band))
         return false;
@@ -155,7 +155,7 @@ bool prepareSectionDesign (const BandSettings& band, double sampleRate, SectionD
         return false;
 
     design.shape = shape;
-    design.omega = twoPi * boundFrequency (band.freq, sampleRate) / sampleRate;
+    design.omega = boundFrequency (band.freq, sampleRate) * radiansPerHz;
     design.exponent = usesAmplitude (shape) ? std::clamp (band.gain, -30.0, 30.0) * ln10Over40 : 0.0;
     design.q = std::clamp (band.q, 0.05, 50.0);
     return true;
@@ -181,7 +181,7 @@ void finishSectionDesign (const SectionDesign& design, double sine, double cosin
 void designBandInto (const BandSettings& band, double sampleRate, BandCascade& cascade) noexcept
 {
     SectionDesign design;
-    if (prepareSectionDesign (band, sampleRate, design))
+    if (prepareSectionDesign (band, sampleRate, radiansPerHzAt (sampleRate), design))
     {
         const double amplitude = usesAmplitude (design.shape) ? std::exp (design.exponent) : 1.0;
         finishSectionDesign (design, std::sin (design.omega), std::cos (design.omega), amplitude, cascade);

@@ -44,8 +44,14 @@ struct SectionDesign
     double q = 1.0;
 };
 
-// Whether the band designs to one section of such a shape; then fills `design`.
-bool prepareSectionDesign (const BandSettings& band, double sampleRate, SectionDesign& design) noexcept;
+// Whether the band designs to one section of such a shape; then fills `design`. radiansPerHz is
+// 2 pi / sampleRate, worked out once by a caller that redesigns often, which saves a division per band.
+bool prepareSectionDesign (const BandSettings& band, double sampleRate, double radiansPerHz, SectionDesign& design) noexcept;
+
+inline double radiansPerHzAt (double sampleRate) noexcept
+{
+    return 6.283185307179586 / sampleRate;
+}
 
 // The section from sin omega, cos omega and e^exponent into cascade.sections[0]; numSections is 1,
 // or 0 where the result is not finite.
