@@ -22,6 +22,36 @@ float spectrumY (juce::Rectangle<float> plot, float db)
     return plot.getBottom() + (plot.getY() + 10.0f - plot.getBottom()) * (level + 108.0f) / 90.0f;
 }
 
+// The renderer works a gradient out pixel by pixel; one that runs straight down has a single
+// colour per row, so the area is filled instead as solid strips inside a clip to the path, one
+// strip per run of rows of the same colour. Each row takes the gradient's colour at its centre,
+// the same colours within a level at a fraction of the cost.
+void fillWithVerticalGradient (juce::Graphics& g, const juce::Path& area, const juce::ColourGradient& gradient)
+{
+    jassert (gradient.point1.x == gradient.point2.x && ! gradient.isRadial);
+    const double top = gradient.point1.y;
+    const double height = gradient.point2.y - gradient.point1.y;
+    if (height <= 0.0)
+        return;
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (area);
+    const auto clip = g.getClipBounds();
+    const auto colourAt = [&] (int row) { return gradient.getColourAtPosition ((row + 0.5 - top) / height); };
+
+    for (int y = clip.getY(); y < clip.getBottom();)
+    {
+        const auto colour = colourAt (y);
+        int end = y + 1;
+        while (end < clip.getBottom() && colourAt (end) == colour)
+            ++end;
+
+        g.setColour (colour);
+        g.fillRect (clip.getX(), y, clip.getWidth(), end - y);
+        y = end;
+    }
+}
+
 std::array<juce::String, kNumBands> makeNumberTexts()
 {
     std::array<juce::String, kNumBands> texts;
@@ -460,8 +490,7 @@ void GraphView::drawAnalyzer (juce::Graphics& g)
     {
         fillAnalyzerPath (postSpectrumArea, owner.postAnalyzer.displayDb, true);
         fillAnalyzerPath (postSpectrumLine, owner.postAnalyzer.displayDb, false);
-        g.setGradientFill (spectrumGradient);
-        g.fillPath (postSpectrumArea);
+        fillWithVerticalGradient (g, postSpectrumArea, spectrumGradient);
         g.setColour (eqtheme::spectrum.withAlpha (0.55f));
         g.strokePath (postSpectrumLine, juce::PathStrokeType (1.1f));
     }

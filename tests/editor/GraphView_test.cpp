@@ -328,6 +328,41 @@ TEST (GraphView, AnalyserDrawsPostFillAndLineAndThePreLineInModeTwo)
         EXPECT_EQ (rig.pixel (silent, p), rig.pixel (off, p));
 }
 
+// The post fill must show the spectrum gradient's colour for its row, laid over what is beneath.
+TEST (GraphView, AnalyserFillTakesTheGradientColourOfEachRow)
+{
+    GraphRig rig;
+    rig.editor.bandSnapshot = makeFlatBands();
+    rig.editor.bandSnapshot[0] = makeBand (FilterShape::Bell, 19000.0, 0.0, 1.0);   // no empty-state text
+    rig.editor.postAnalyzer.displayDb.assign (300, -18.0f);
+    rig.editor.postAnalyzer.hasSignal = true;
+
+    const auto plot = rig.graph.getPlotArea();
+    const auto gradient = juce::ColourGradient::vertical (eqtheme::spectrum.withAlpha (0.3f), plot.getY(),
+                                                          eqtheme::spectrum.withAlpha (0.04f), plot.getBottom());
+    const int x = static_cast<int> (rig.graph.xForFrequency (35.0));
+    const float sumY = rig.graph.yForDb (0.0);
+
+    rig.processor.analyzerMode = 0;
+    const auto off = rig.paint();
+    rig.processor.analyzerMode = 1;
+    const auto post = rig.paint();
+
+    int checked = 0;
+    for (const float fraction : { 0.05f, 0.1f, 0.2f, 0.35f, 0.6f, 0.75f, 0.9f, 0.97f })
+    {
+        const int y = static_cast<int> (plot.getY() + 20.0f + fraction * (plot.getHeight() - 30.0f));
+        if (std::abs (static_cast<float> (y) - sumY) < 8.0f)   // under the sum's glow
+            continue;
+
+        const auto expected = off.getPixelAt (x, y).overlaidWith (
+            gradient.getColourAtPosition ((y + 0.5 - plot.getY()) / plot.getHeight()));
+        EXPECT_LE (colourDistance (post.getPixelAt (x, y), expected), 2) << "row " << y;
+        ++checked;
+    }
+    EXPECT_GE (checked, 6);
+}
+
 TEST (GraphView, AnalyzerPathMapsLevelsOntoTheSpectrumScale)
 {
     GraphRig rig;
