@@ -355,10 +355,14 @@ void EQEngine::installDesign (int band) noexcept
 {
     const auto j = static_cast<size_t> (band);
     const auto& cascade = designScratch;
-    // Sections past the count never run, so only the designed ones are written.
-    for (auto& chain : bandChains[j])
-        for (size_t s = 0; s < static_cast<size_t> (cascade.numSections); ++s)
-            chain[s].setCoefficients (cascade.sections[s]);
+    // Sections past the count never run, so only the designed ones are written, section by section
+    // into both channels: this runs for every gliding band at every redesign.
+    auto& chains = bandChains[j];
+    for (size_t s = 0; s < static_cast<size_t> (cascade.numSections); ++s)
+    {
+        chains[0][s].setCoefficients (cascade.sections[s]);
+        chains[1][s].setCoefficients (cascade.sections[s]);
+    }
 
     sectionCount[j] = cascade.numSections;
     designedFrom[j] = currentBands[j];
