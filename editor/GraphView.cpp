@@ -137,6 +137,8 @@ void GraphView::updateCurves()
         path.clear();
     for (auto& path : bandCurvePaths)
         path.clear();
+    for (auto& path : bandCurveOutlines)
+        path.clear();
     solidSumPath.clear();
     dashedSumPath.clear();
     dashedSumOutline.clear();
@@ -323,6 +325,14 @@ void GraphView::drawGrid (juce::Graphics& g)
 
 void GraphView::drawBandAreas (juce::Graphics& g)
 {
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (scale != bandOutlineScale)
+    {
+        bandOutlineScale = scale;
+        for (auto& path : bandCurveOutlines)
+            path.clear();
+    }
+
     for (int b = 0; b < kNumBands; ++b)
     {
         const auto index = static_cast<size_t> (b);
@@ -340,8 +350,12 @@ void GraphView::drawBandAreas (juce::Graphics& g)
 
         if (emphasised)
         {
+            auto& outline = bandCurveOutlines[index];
+            if (outline.isEmpty())
+                juce::PathStrokeType (1.2f).createStrokedPath (outline, bandCurvePaths[index], {}, scale);
+
             g.setColour (colour.withAlpha (0.7f));
-            g.strokePath (bandCurvePaths[index], juce::PathStrokeType (1.2f));
+            g.fillPath (outline);
         }
     }
 }

@@ -87,6 +87,10 @@ private:
     eqgraph::ResponseCurves curves;
     std::array<juce::Path, kNumBands> bandFillPaths;
     std::array<juce::Path, kNumBands> bandCurvePaths;
+    // Outlines of the emphasised bands' curves, stroked when first drawn after a computation and
+    // kept until the next one or a change of pixel scale.
+    std::array<juce::Path, kNumBands> bandCurveOutlines;
+    float bandOutlineScale = 0.0f;
     juce::Path solidSumPath, dashedSumPath;
 
     // Outlines of the sums, made once per computation instead of stroking on every repaint. The

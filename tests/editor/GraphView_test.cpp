@@ -247,6 +247,46 @@ TEST (GraphView, NodesSumsHandlesLegendAndSoloWhereTheGeometryPutsThem)
         EXPECT_GT (colourDistance (rig.pixel (plain, { rig.graph.widthHandleX (6, side), cutNode.y - 4.0f }), eqtheme::bandColour (6)), 30);
 }
 
+// The selected band's curve outline is kept between repaints; it must follow the band and the
+// pixel scale, so a repaint after either change matches a graph that never saw the old state.
+TEST (GraphView, SelectedCurveFollowsItsBandAndThePixelScale)
+{
+    auto paintAt = [] (GraphRig& rig, float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (static_cast<float> (rig.graph.getWidth()) * scale),
+                           juce::roundToInt (static_cast<float> (rig.graph.getHeight()) * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        rig.graph.paintEntireComponent (g, false);
+        return image;
+    };
+    auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    };
+    auto select = [] (GraphRig& rig, double gain)
+    {
+        rig.editor.bandSnapshot = makeFlatBands();
+        rig.editor.bandSnapshot[0] = makeBand (FilterShape::Bell, 300.0, gain, 1.0);
+        rig.editor.selectedBand = 0;
+    };
+
+    GraphRig reused;
+    select (reused, 9.0);
+    paintAt (reused, 1.0f);
+    select (reused, -9.0);
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        GraphRig fresh;
+        select (fresh, -9.0);
+        EXPECT_EQ (differingPixels (paintAt (reused, scale), paintAt (fresh, scale)), 0) << scale;
+    }
+}
+
 TEST (GraphView, EmptyStateOnlyWithoutBands)
 {
     GraphRig rig;
