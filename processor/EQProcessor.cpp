@@ -1,7 +1,5 @@
 #include "processor/EQProcessor.h"
 
-#include "editor/EQEditor.h"
-
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SavedState.h"
@@ -71,11 +69,6 @@ bool EQProcessor::isMidiEffect() const { return false; }
 juce::AudioProcessorParameter* EQProcessor::getBypassParameter() const
 {
     return bypassParameter;
-}
-
-juce::AudioProcessorEditor* EQProcessor::createEditor()
-{
-    return new EQEditor (*this);
 }
 
 bool EQProcessor::hasEditor() const { return true; }
