@@ -227,57 +227,56 @@ TEST (EngineEquivalenceSolo, ShapeChangeOfTheSoloedBandRetunesTheAudition)
     }
 }
 
+struct GlideCase
+{
+    const char* name;
+    int numChannels;
+    int lanes;
+    int solo;
+};
+
+class EngineEquivalenceGlide : public ::testing::TestWithParam<GlideCase>
+{
+};
+
 // Bands that glide on and on while every crossfade rests: the redesigns within a block are made
 // ahead and switched inside the running cascades, where each section must take its new coefficients
 // at its own frame. Every shape and placement, blocks shorter and longer than a pass, with and
 // without the audition.
-TEST (EngineEquivalenceGlide, ContinuousGlidesSoundLikeThePlainEngine)
+TEST_P (EngineEquivalenceGlide, ContinuousGlidesSoundLikeThePlainEngine)
 {
-    struct Case { const char* name; int numChannels; int lanes; int solo; };
-    const Case cases[] {
-        { "stereo, four lanes", 2, 4, -1 },
-        { "stereo, two lanes", 2, 2, -1 },
-        { "mono, four lanes", 1, 4, -1 },
-        { "mono, two lanes", 1, 2, -1 },
-        { "stereo solo, four lanes", 2, 4, 4 },
-        { "mono solo, two lanes", 1, 2, 4 },
-    };
+    const auto c = GetParam();
+    if (c.lanes > 2 && ! sectionLanes::wideLanesAvailable())
+        GTEST_SKIP() << "this processor lacks AVX2 or FMA";
     const int blockSizes[] { 512, 7, 300, 2048, 1, 129, 16, 1000 };
     const juce::ScopedNoDenormals noDenormals;
 
-    for (const auto& c : cases)
+    BandSnapshot bands = makeFlatBands();
+    for (int j = 0; j < kNumBands; ++j)
     {
-        SCOPED_TRACE (c.name);
-        if (c.lanes > 2 && ! sectionLanes::wideLanesAvailable())
-            continue;
+        auto& band = bands[static_cast<size_t> (j)];
+        band.used = true;
+        band.type = j % kNumShapes;
+        band.place = j / 2 % 5;
+        band.slopeDbPerOct = 24;
+    }
+    EnginePair pair (44100.0, c.numChannels, c.lanes, bands, 0.0, false);
+    juce::Random random (11);
+    const auto noise = [&random] (int) { return 0.25 * (2.0 * random.nextDouble() - 1.0); };
 
-        BandSnapshot bands = makeFlatBands();
+    for (int block = 0; block < 64; ++block)
+    {
         for (int j = 0; j < kNumBands; ++j)
         {
             auto& band = bands[static_cast<size_t> (j)];
-            band.used = true;
-            band.type = j % kNumShapes;
-            band.place = j / 2 % 5;
-            band.slopeDbPerOct = 24;
+            const double theta = 0.3 * block + 0.5 * j;
+            band.freq = flatBandFrequency (j) * std::pow (2.0, std::sin (theta));
+            band.gain = 9.0 * std::sin (theta + 1.0);
+            band.q = std::pow (3.0, std::sin (theta + 2.0));
         }
-        EnginePair pair (44100.0, c.numChannels, c.lanes, bands, 0.0, false);
-        juce::Random random (11);
-        const auto noise = [&random] (int) { return 0.25 * (2.0 * random.nextDouble() - 1.0); };
-
-        for (int block = 0; block < 64; ++block)
-        {
-            for (int j = 0; j < kNumBands; ++j)
-            {
-                auto& band = bands[static_cast<size_t> (j)];
-                const double theta = 0.3 * block + 0.5 * j;
-                band.freq = flatBandFrequency (j) * std::pow (2.0, std::sin (theta));
-                band.gain = 9.0 * std::sin (theta + 1.0);
-                band.q = std::pow (3.0, std::sin (theta + 2.0));
-            }
-            pair.runBlock (bands, 0.0, false, c.solo, blockSizes[block % 8], noise);
-            if (HasFatalFailure())
-                return;
-        }
+        pair.runBlock (bands, 0.0, false, c.solo, blockSizes[block % 8], noise);
+        if (HasFatalFailure())
+            return;
     }
 }
 
@@ -289,5 +288,14 @@ INSTANTIATE_TEST_SUITE_P (Sequences, EngineEquivalence,
                                              Scenario { "stereo384k", 384000.0, 2, 5, 3000, 4 },
                                              Scenario { "stereo48kTwoLanes", 48000.0, 2, 6, 3000, 2 },
                                              Scenario { "mono44kTwoLanes", 44100.0, 1, 7, 3000, 2 }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+INSTANTIATE_TEST_SUITE_P (Glides, EngineEquivalenceGlide,
+                          ::testing::Values (GlideCase { "stereoFourLanes", 2, 4, -1 },
+                                             GlideCase { "stereoTwoLanes", 2, 2, -1 },
+                                             GlideCase { "monoFourLanes", 1, 4, -1 },
+                                             GlideCase { "monoTwoLanes", 1, 2, -1 },
+                                             GlideCase { "stereoSoloFourLanes", 2, 4, 4 },
+                                             GlideCase { "monoSoloTwoLanes", 1, 2, 4 }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace
