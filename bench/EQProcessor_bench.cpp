@@ -18,9 +18,12 @@
 
 // Cost of EQProcessor per frame at 48 kHz in 512-frame blocks, next to its floor: a bare scalar
 // double-precision transposed-direct-form-II cascade of exactly the sections the same bands design,
-// run on both channels of a stereo frame, with no smoothing and no mixing. The mono case is held
-// against the same stereo floor. Only the processing calls are timed; parameter changes and
-// refilling the buffers happen outside the measured intervals.
+// run on the same channels (both of a stereo frame, or the one of a mono frame), with no smoothing
+// and no mixing. Each block is timed on its own, and the summary prints, for the processor, the
+// floor and their ratio, the block time that a tenth of the blocks beat (the undisturbed cost the
+// targets apply to) beside the median and the 99th percentile, which an audio deadline depends on.
+// Only the processing calls are timed; parameter changes and refilling the buffers happen outside
+// the measured intervals.
 
 namespace
 {
@@ -30,7 +33,8 @@ constexpr int warmUpBlocks = static_cast<int> (2.0 * sampleRate) / blockSize; //
 
 enum class Configuration { noBand, bells, cuts, bellsGlide };
 
-// A stereo noise signal that the blocks cycle through, so every block sees fresh audio.
+// A stereo noise signal that the blocks cycle through, so every block sees fresh audio; a mono block
+// takes the left channel.
 class NoiseSource
 {
 public:
@@ -108,7 +112,7 @@ private:
     double phase = 0.0;
 };
 
-// The floor: the designed sections run back to back on both channels, nothing else.
+// The floor: the designed sections run back to back on each channel of the block, nothing else.
 class FloorCascade
 {
 public:
@@ -125,6 +129,18 @@ public:
     void process (juce::AudioBuffer<float>& block) noexcept
     {
         float* left = block.getWritePointer (0);
+        if (block.getNumChannels() == 1)
+        {
+            for (int i = 0; i < block.getNumSamples(); ++i)
+            {
+                double x = left[i];
+                for (auto& s : sections)
+                    x = run (s.c, s.z1[0], s.z2[0], x);
+                left[i] = static_cast<float> (x);
+            }
+            return;
+        }
+
         float* right = block.getWritePointer (1);
         for (int i = 0; i < block.getNumSamples(); ++i)
         {
@@ -160,13 +176,22 @@ private:
     std::vector<Section> sections;
 };
 
-// The block time that a tenth of the blocks beat: what the code costs when nothing else disturbs
-// it, since on a shared machine other processes only ever add time.
-double undisturbedSeconds (std::vector<double> blockSeconds)
+// Block times per frame at three ranks. The time that a tenth of the blocks beat is what the code
+// costs when nothing else disturbs it, since on a shared machine other processes only ever add time;
+// the median and the 99th percentile are what a block typically and rarely takes against its deadline.
+struct BlockRanks
 {
-    const auto rank = blockSeconds.begin() + static_cast<long> (blockSeconds.size() / 10);
-    std::nth_element (blockSeconds.begin(), rank, blockSeconds.end());
-    return *rank;
+    double bestDecile, median, percentile99; // ns per frame
+};
+
+BlockRanks nsPerFrameAtRanks (std::vector<double> blockSeconds)
+{
+    std::sort (blockSeconds.begin(), blockSeconds.end());
+    const auto at = [&blockSeconds] (double fraction)
+    {
+        return blockSeconds[static_cast<size_t> (fraction * static_cast<double> (blockSeconds.size()))] * 1.0e9 / blockSize;
+    };
+    return { at (0.1), at (0.5), at (0.99) };
 }
 
 double secondsSince (std::chrono::steady_clock::time_point start)
@@ -179,7 +204,7 @@ struct Case
     const char* name;
     Configuration configuration;
     int numChannels;
-    Configuration floorConfiguration; // whose sections make the (stereo) floor the case is held against
+    Configuration floorConfiguration; // whose sections make the floor the case is held against, on the same channels
     double targetRatio;
 };
 
@@ -196,8 +221,8 @@ const std::array<Case, 5> cases { {
 void measureCase (benchmark::State& state, const Case& c)
 {
     ProcessorRig rig (c.configuration, c.numChannels);
-    FloorCascade floorCascade (ProcessorRig (c.floorConfiguration, 2).processor.getBandSettings());
-    juce::AudioBuffer<float> floorBuffer (2, blockSize);
+    FloorCascade floorCascade (ProcessorRig (c.floorConfiguration, c.numChannels).processor.getBandSettings());
+    juce::AudioBuffer<float> floorBuffer (c.numChannels, blockSize);
     NoiseSource source;
 
     const auto nextBlock = [&]
@@ -236,12 +261,18 @@ void measureCase (benchmark::State& state, const Case& c)
         state.SetIterationTime (processorSeconds.back());
     }
 
-    const double processorNs = undisturbedSeconds (std::move (processorSeconds)) * 1.0e9 / blockSize;
-    const double floorNs = undisturbedSeconds (std::move (floorSeconds)) * 1.0e9 / blockSize;
-    state.counters["ns_per_frame"] = processorNs;
-    state.counters["floor_ns_per_frame"] = floorNs;
+    const auto processorNs = nsPerFrameAtRanks (std::move (processorSeconds));
+    const auto floorNs = nsPerFrameAtRanks (std::move (floorSeconds));
+    const auto setRank = [&state] (const std::string& prefix, double processor, double floor)
+    {
+        state.counters[prefix + "ns_per_frame"] = processor;
+        state.counters["floor_" + prefix + "ns_per_frame"] = floor;
+        state.counters[prefix + "ratio"] = processor / floor;
+    };
+    setRank ("", processorNs.bestDecile, floorNs.bestDecile);
+    setRank ("median_", processorNs.median, floorNs.median);
+    setRank ("p99_", processorNs.percentile99, floorNs.percentile99);
     state.counters["floor_sections"] = static_cast<double> (floorCascade.size());
-    state.counters["ratio"] = processorNs / floorNs;
 }
 
 // Shows the runs as usual and keeps each case's counters for the summary: those of the median
@@ -285,18 +316,25 @@ private:
 void printSummary (const CollectingReporter& reporter)
 {
     std::printf ("\nEQProcessor against its floor, 48 kHz, %d-frame blocks, ns per frame (stereo unless named mono)\n", blockSize);
-    std::printf ("%-28s %10s %10s %8s %8s\n", "case", "ns/frame", "floor", "ratio", "target");
+    std::printf ("%-28s %-42s %-27s %s\n", "", "best decile", "median", "99th percentile");
+    std::printf ("%-28s %9s %9s %7s %7s %6s %9s %9s %7s %9s %9s %7s\n", "case", "ns/frame", "floor", "ratio", "target", "",
+                 "ns/frame", "floor", "ratio", "ns/frame", "floor", "ratio");
     for (const auto& c : cases)
     {
         const auto* counters = reporter.find (std::string ("EQProcessor/") + c.name);
         if (counters == nullptr)
             continue;
-        const double ratio = counters->at ("ratio").value;
-        std::printf ("%-28s %10.2f %10.2f %8.3f %8.2f %s\n", c.name, counters->at ("ns_per_frame").value,
-                     counters->at ("floor_ns_per_frame").value, ratio, c.targetRatio, ratio <= c.targetRatio ? "met" : "MISSED");
+        const auto value = [counters] (const std::string& name) { return counters->at (name).value; };
+        const double ratio = value ("ratio");
+        std::printf ("%-28s %9.2f %9.2f %7.3f %7.2f %-6s %9.2f %9.2f %7.3f %9.2f %9.2f %7.3f\n", c.name,
+                     value ("ns_per_frame"), value ("floor_ns_per_frame"), ratio, c.targetRatio, ratio <= c.targetRatio ? "met" : "MISSED",
+                     value ("median_ns_per_frame"), value ("floor_median_ns_per_frame"), value ("median_ratio"),
+                     value ("p99_ns_per_frame"), value ("floor_p99_ns_per_frame"), value ("p99_ratio"));
     }
-    std::printf ("The floor is the bare scalar stereo cascade of the same run: for \"no band in use\" and the mono case the\n"
-                 "12 Bells' floor, for the glide the Bells it starts from. Ratio = ns/frame / floor; target = the largest ratio allowed.\n");
+    std::printf ("Each block is timed on its own: best decile = the block time a tenth of the blocks beat, median and 99th\n"
+                 "percentile likewise, each divided by the block's frames. The floor is the bare scalar cascade of the same run\n"
+                 "on the same channels: for \"no band in use\" the 12 Bells' floor, for the glide the Bells it starts from.\n"
+                 "Ratio = ns/frame / floor at the same rank; target = the largest best-decile ratio allowed.\n");
 }
 } // namespace
 
