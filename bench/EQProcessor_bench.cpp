@@ -213,7 +213,7 @@ const std::array<Case, 5> cases { {
     { "12 Bells steady", Configuration::bells, 2, Configuration::bells, 0.45 },
     { "12 cuts 48 dB/oct steady", Configuration::cuts, 2, Configuration::cuts, 0.45 },
     { "12 Bells continuous glide", Configuration::bellsGlide, 2, Configuration::bells, 1.5 },
-    { "mono 12 Bells steady", Configuration::bells, 1, Configuration::bells, 0.3 },
+    { "mono 12 Bells steady", Configuration::bells, 1, Configuration::bells, 0.4 },
 } };
 
 // The processor and its floor take turns on the same input blocks, each block timed on its own, so

@@ -29,6 +29,23 @@ struct BandSettings
 
 using BandSnapshot = std::array<BandSettings, kNumBands>;
 
+// Whether two bands are the same settings: every field equal, a NaN equal to a NaN (an exact
+// compare would see a host's NaN as a change on every look).
+inline bool sameBand (const BandSettings& a, const BandSettings& b) noexcept
+{
+    const auto sameValue = [] (double x, double y) { return x == y || (std::isnan (x) && std::isnan (y)); };
+    return a.used == b.used && a.on == b.on && a.type == b.type && a.slopeDbPerOct == b.slopeDbPerOct
+        && a.place == b.place && sameValue (a.freq, b.freq) && sameValue (a.gain, b.gain) && sameValue (a.q, b.q);
+}
+
+inline bool sameBands (const BandSnapshot& a, const BandSnapshot& b) noexcept
+{
+    for (size_t i = 0; i < a.size(); ++i)
+        if (! sameBand (a[i], b[i]))
+            return false;
+    return true;
+}
+
 inline bool shapeUsesGain (int shape) noexcept
 {
     return shape == static_cast<int> (FilterShape::Bell) || shape == static_cast<int> (FilterShape::LowShelf)

@@ -14,8 +14,11 @@ EQProcessor::EQProcessor()
 {
     for (int b = 0; b < kNumBands; ++b)
         for (int p = 0; p < kParametersPerBand; ++p)
-            bandValues[static_cast<size_t> (b)][static_cast<size_t> (p)] =
-                parameters.getRawParameterValue (bandParameterId (b, kBandSuffixes[static_cast<size_t> (p)]));
+        {
+            const auto id = bandParameterId (b, kBandSuffixes[static_cast<size_t> (p)]);
+            bandValues[static_cast<size_t> (b)][static_cast<size_t> (p)] = parameters.getRawParameterValue (id);
+            parameters.addParameterListener (id, this);
+        }
 
     outputValue = parameters.getRawParameterValue ("output");
     bypassValue = parameters.getRawParameterValue ("bypass");
@@ -23,7 +26,32 @@ EQProcessor::EQProcessor()
     bypassParameter = parameters.getParameter ("bypass");
 }
 
-EQProcessor::~EQProcessor() = default;
+EQProcessor::~EQProcessor()
+{
+    cancelPendingUpdate();
+    for (int b = 0; b < kNumBands; ++b)
+        for (const auto* suffix : kBandSuffixes)
+            parameters.removeParameterListener (bandParameterId (b, suffix), this);
+}
+
+void EQProcessor::parameterChanged (const juce::String&, float)
+{
+    // Edits on the message thread (the editor, programs, state) are told to the host once they
+    // settle. Automation on the audio thread is not: posting a message there could allocate and
+    // lock, and the host reads the tail afresh whenever it asks.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        triggerAsyncUpdate();
+}
+
+void EQProcessor::handleAsyncUpdate()
+{
+    const double tail = getTailLengthSeconds();
+    if (tail != reportedTail)
+    {
+        reportedTail = tail;
+        tailLengthChanged();
+    }
+}
 
 const juce::String EQProcessor::getName() const { return "Velqor"; }
 
@@ -57,10 +85,23 @@ void EQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     if (feedAnalyzer)
         pushInto (postEqFifo);
 
-    outputPeak.exchange (peak);
+    // The largest peak since the editor last took one: a peak in a block no editor tick saw still shows.
+    float held = outputPeak.load();
+    while (peak > held && ! outputPeak.compare_exchange_weak (held, peak))
+    {
+    }
 }
 
-double EQProcessor::getTailLengthSeconds() const { return 0.5; }
+float EQProcessor::takeOutputPeak() noexcept
+{
+    return outputPeak.exchange (0.0f);
+}
+
+double EQProcessor::getTailLengthSeconds() const
+{
+    const double rate = getSampleRate();
+    return tailSeconds (getBandSettings(), rate > 0.0 ? rate : 48000.0);
+}
 bool EQProcessor::acceptsMidi() const { return false; }
 bool EQProcessor::producesMidi() const { return false; }
 bool EQProcessor::supportsMPE() const { return false; }
@@ -117,6 +158,21 @@ void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
     addUnmentionedParameters (state, parameters);
 
     soloBand.exchange (-1);
+
+    // The bands first, each in the order the audio thread can follow; the tree would set them in its own order.
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        BandValues values {};
+        for (size_t p = 0; p < values.size(); ++p)
+        {
+            const auto id = bandParameterId (b, kBandSuffixes[p]);
+            const auto stored = readParameterValue (state.getChildWithProperty ("id", id)["value"]);
+            values[p] = stored.value_or (bandValues[static_cast<size_t> (b)][p]->load());
+        }
+        writeBand (b, values, [] (juce::RangedAudioParameter& parameter, float value)
+                   { parameter.setValueNotifyingHost (parameter.convertTo0to1 (value)); });
+    }
+
     parameters.replaceState (state);
 
     // The tree sets only values that differ from the present ones; hosts and the audio thread
@@ -153,11 +209,7 @@ void EQProcessor::applyPreset (int index)
 void EQProcessor::writeBandsToParameters (const BandSnapshot& bands, double outputDb)
 {
     for (int b = 0; b < kNumBands; ++b)
-    {
-        const auto values = bandParameterValues (bands[static_cast<size_t> (b)]);
-        for (size_t p = 0; p < values.size(); ++p)
-            setBandParameter (b, kBandSuffixes[p], values[p]);
-    }
+        writeBand (b, bandParameterValues (bands[static_cast<size_t> (b)]), setParameterNotifyingHost);
 
     if (auto* output = parameters.getParameter ("output"))
         setParameterNotifyingHost (*output, static_cast<float> (outputDb));
@@ -179,11 +231,13 @@ BandSnapshot EQProcessor::getBandSettings() const noexcept
     {
         const auto& raw = bandValues[b];
         auto& band = bands[b];
+        // "used" first: writers turn a band on only after its other values are in place, so a band
+        // read as used is read with the values it was turned on with.
+        band.used = raw[kUsed]->load() > 0.5f;
         band.freq = static_cast<double> (raw[kFreq]->load());
         band.gain = static_cast<double> (raw[kGain]->load());
         band.q = static_cast<double> (raw[kQ]->load());
         band.on = raw[kOn]->load() > 0.5f;
-        band.used = raw[kUsed]->load() > 0.5f;
         band.type = index (raw[kType]->load(), kNumShapes - 1);
         band.slopeDbPerOct = kSlopeChoicesDbPerOct[static_cast<size_t> (index (raw[kSlope]->load(), static_cast<int> (kSlopeChoicesDbPerOct.size()) - 1))];
         band.place = index (raw[kPlace]->load(), kNumPlacements - 1);
@@ -199,18 +253,14 @@ int EQProcessor::addBand (int shape, double freq, double gain, double q)
         return -1;
 
     const int band = static_cast<int> (std::distance (bands.begin(), free));
-    const bool isCut = shapeUsesSlope (shape);
 
-    // "used" goes last: the engine adopts a new band's settings at once in the block where it
-    // turns used, so every other value must already be in place.
-    setBandParameter (band, "type", static_cast<float> (shape));
-    setBandParameter (band, "freq", static_cast<float> (freq));
-    setBandParameter (band, "gain", shapeUsesGain (shape) ? static_cast<float> (gain) : 0.0f);
-    setBandParameter (band, "q", static_cast<float> (q));
-    setBandParameter (band, "slope", isCut ? 3.0f : 1.0f);
-    setBandParameter (band, "place", 0.0f);
-    setBandParameter (band, "on", 1.0f);
-    setBandParameter (band, "used", 1.0f);
+    BandSettings added;
+    added.type = shape;
+    added.freq = freq;
+    added.gain = shapeUsesGain (shape) ? gain : 0.0;
+    added.q = q;
+    added.slopeDbPerOct = shapeUsesSlope (shape) ? 24 : 12;
+    writeBand (band, bandParameterValues (added), setParameterNotifyingHost);
     return band;
 }
 
@@ -228,6 +278,35 @@ void EQProcessor::setBandParameter (int band, const char* suffix, float value)
 {
     if (auto* parameter = parameters.getParameter (bandParameterId (band, suffix)))
         setParameterNotifyingHost (*parameter, value);
+}
+
+template <typename Write>
+void EQProcessor::writeBand (int band, const BandValues& values, Write&& write)
+{
+    const auto& raw = bandValues[static_cast<size_t> (band)];
+    const auto parameter = [this, band] (size_t p) -> juce::RangedAudioParameter&
+    {
+        return *parameters.getParameter (bandParameterId (band, kBandSuffixes[p]));
+    };
+    // Compared as the parameter will hold it: a stored 2.4 is choice 2, no change of shape.
+    const auto differs = [&] (size_t p)
+    {
+        auto& param = parameter (p);
+        return raw[p]->load() != param.convertFrom0to1 (param.convertTo0to1 (values[p]));
+    };
+
+    // The engine adopts a band in the block where it turns used, and a block may run between any
+    // two of these writes: the band is out of use while its shape, slope or placement change, and
+    // turned on only once all of its values are in place.
+    const bool usedBefore = raw[kUsed]->load() > 0.5f;
+    const bool usedAfter = values[kUsed] > 0.5f;
+    if (usedBefore && (! usedAfter || differs (kType) || differs (kSlope) || differs (kPlace)))
+        write (parameter (kUsed), 0.0f);
+
+    for (size_t p = 0; p < values.size(); ++p)
+        if (p != kUsed)
+            write (parameter (p), values[p]);
+    write (parameter (kUsed), values[kUsed]);
 }
 
 void EQProcessor::setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue)

@@ -13,7 +13,9 @@ struct StoredSettings;
 
 // The plug-in's audio processor: host parameters, band operations, the DSP engine, the analyser
 // feed, factory programs and saved state. Everything that outlives an editor lives here.
-class EQProcessor : public juce::AudioProcessor
+class EQProcessor : public juce::AudioProcessor,
+                    private juce::AudioProcessorValueTreeState::Listener,
+                    protected juce::AsyncUpdater
 {
 public:
     EQProcessor();
@@ -51,6 +53,9 @@ public:
     void applyPreset (int index);
     void writeBandsToParameters (const BandSnapshot& bands, double outputDb);
 
+    // The largest output peak since the last call, which resets it. For the editor's meter.
+    float takeOutputPeak() noexcept;
+
     juce::AudioProcessorValueTreeState parameters;
 
     std::atomic<int> currentPreset { -1 };
@@ -70,8 +75,22 @@ public:
 
     EQEngine engine;
 
+protected:
+    // Called on the message thread when the tail that getTailLengthSeconds reports has changed
+    // through a band edit made on that thread. The plug-in format layer tells the host.
+    virtual void tailLengthChanged() {}
+
 private:
+    using BandValues = std::array<float, 8>;
+
     StoredSettings currentSettings() const;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+
+    // Writes one band's plain values (in band parameter order) through `write (parameter, value)`.
+    template <typename Write>
+    void writeBand (int band, const BandValues& values, Write&& write);
 
     // Sets one parameter to a plain value as one complete host gesture.
     static void setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue);
@@ -80,6 +99,7 @@ private:
     std::atomic<float>* outputValue = nullptr;
     std::atomic<float>* bypassValue = nullptr;
     juce::AudioProcessorParameter* bypassParameter = nullptr;
+    double reportedTail = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQProcessor)
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -238,4 +239,34 @@ double bandMagnitudeDb (const BandCascade& cascade, double frequencyHz, double s
     for (int i = 0; i < cascade.numSections; ++i)
         product *= std::abs (cascade.sections[static_cast<size_t> (i)].response (frequencyHz, sampleRate));
     return 20.0 * std::log10 (std::max (product, 1.0e-9));
+}
+
+double ringingSeconds (const BandCascade& cascade, double sampleRate) noexcept
+{
+    // The poles of each section are the roots of z^2 + a1 z + a2.
+    double radius = 0.0;
+    for (int s = 0; s < cascade.numSections; ++s)
+    {
+        const auto& c = cascade.sections[static_cast<size_t> (s)];
+        const double discriminant = c.a1 * c.a1 - 4.0 * c.a2;
+        const double sectionRadius = discriminant < 0.0
+                                       ? std::sqrt (c.a2)
+                                       : 0.5 * (std::abs (c.a1) + std::sqrt (discriminant));
+        radius = std::max (radius, sectionRadius);
+    }
+
+    if (! (radius > 0.0))
+        return 0.0;
+    if (radius >= 1.0)
+        return std::numeric_limits<double>::infinity();
+    return std::log (1000.0) / -std::log (radius) / sampleRate;
+}
+
+double tailSeconds (const BandSnapshot& bands, double sampleRate) noexcept
+{
+    double tail = 0.0;
+    for (const auto& band : bands)
+        if (band.used && band.on)
+            tail = std::max (tail, ringingSeconds (designBand (band, sampleRate), sampleRate));
+    return std::min (tail, kMaxTailSeconds);
 }

@@ -62,3 +62,13 @@ BiquadCoefficients designBandPass (double freq, double q, double sampleRate) noe
 
 // The band's magnitude in dB at a frequency, floored at -180 dB; 0 dB for a cascade without sections.
 double bandMagnitudeDb (const BandCascade& cascade, double frequencyHz, double sampleRate) noexcept;
+
+// The longest a band's impulse response keeps ringing: seconds until its slowest section has
+// decayed by 60 dB, from the radius of that section's poles. 0 for a cascade without sections;
+// infinite for a section that does not decay.
+double ringingSeconds (const BandCascade& cascade, double sampleRate) noexcept;
+
+// How long the bands in use keep sounding after the input stops: the slowest band's ringing,
+// bounded at kMaxTailSeconds, and 0 with no band in use and on.
+inline constexpr double kMaxTailSeconds = 10.0;
+double tailSeconds (const BandSnapshot& bands, double sampleRate) noexcept;

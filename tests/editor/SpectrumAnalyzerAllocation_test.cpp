@@ -1,48 +1,14 @@
 // The analysis runs 60 times a second in every open editor: once configured, a tick must not touch
-// the heap. This executable puts counting wrappers in front of the C library's allocator, which
-// operator new and the framework's heap blocks both end in, and counts the calls made on the test's
-// own thread while a tick runs.
+// the heap.
 
 #include "editor/SpectrumAnalyzer.h"
+#include "support/HeapGuard.h"
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
+#include <vector>
 
-namespace
-{
-thread_local bool counting = false;
-thread_local int heapCalls = 0;
-
-void count (bool really) noexcept
-{
-    if (really && counting)
-        ++heapCalls;
-}
-
-template <typename Body>
-int heapCallsDuring (Body&& body)
-{
-    heapCalls = 0;
-    counting = true;
-    body();
-    counting = false;
-    return heapCalls;
-}
-} // namespace
-
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void __libc_free (void*);
-
-void* malloc (std::size_t size) { count (true); return __libc_malloc (size); }
-void* calloc (std::size_t n, std::size_t size) { count (true); return __libc_calloc (n, size); }
-void* realloc (void* p, std::size_t size) { count (true); return __libc_realloc (p, size); }
-void free (void* p) { count (p != nullptr); __libc_free (p); }
-}
+using heapguard::heapCallsDuring;
 
 namespace
 {

@@ -47,8 +47,8 @@ TEST (BandOperations, AddBandWritesTheBandWithUsedLast)
     ASSERT_EQ (processor.addBand (static_cast<int> (FilterShape::LowShelf), 250.0, -4.5, 1.3), 0);
     processor.removeListener (&recorder);
 
-    // Eight complete gestures: type, freq, gain, q, slope, place, on, used (indices within band 0).
-    const int order[] { 5, 0, 1, 2, 6, 7, 3, 4 };
+    // Eight complete gestures: freq, gain, q, on, type, slope, place, used (indices within band 0).
+    const int order[] { 0, 1, 2, 3, 5, 6, 7, 4 };
     ASSERT_EQ (recorder.events.size(), 24);
     for (int i = 0; i < 8; ++i)
     {
@@ -200,7 +200,7 @@ TEST (Identity, ProcessorAnswersAsAnEffect)
 {
     EQProcessor processor;
     EXPECT_EQ (processor.getName(), "Velqor");
-    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 0.5);
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 0.0) << "no band in use rings";
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
@@ -211,4 +211,44 @@ TEST (Identity, ProcessorAnswersAsAnEffect)
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+}
+
+namespace
+{
+struct TailWatcher : EQProcessor
+{
+    using EQProcessor::handleUpdateNowIfNeeded;
+    int changes = 0;
+    void tailLengthChanged() override { ++changes; }
+};
+} // namespace
+
+// Hosts stop calling a track's plug-in once its tail has passed: the tail follows the bands, and
+// the host hears of a change once the edit that made it is done.
+TEST (BandOperations, TheTailFollowsTheBandsAndTheHostIsTold)
+{
+    TailWatcher processor;
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+
+    const int band = processor.addBand (static_cast<int> (FilterShape::Bell), 20.0, 6.0, 40.0);
+    EXPECT_EQ (processor.changes, 0) << "told once the edit is done, not at each of its writes";
+    processor.handleUpdateNowIfNeeded();
+    EXPECT_EQ (processor.changes, 1);
+    EXPECT_GT (processor.getTailLengthSeconds(), 3.5);
+
+    processor.setBandParameter (band, "gain", 6.0f);
+    processor.handleUpdateNowIfNeeded();
+    EXPECT_EQ (processor.changes, 1) << "the same value again changes nothing";
+
+    processor.setCurrentProgram (31);
+    processor.handleUpdateNowIfNeeded();
+    EXPECT_EQ (processor.changes, 2);
+    EXPECT_GT (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_LT (processor.getTailLengthSeconds(), 0.5);
+
+    processor.setCurrentProgram (0);
+    processor.handleUpdateNowIfNeeded();
+    EXPECT_EQ (processor.changes, 3);
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
 }

@@ -387,3 +387,72 @@ TEST (FilterDesign, ResponseMatchesTheDifferenceEquation)
         }
     }
 }
+
+// The ringing a band is said to have is what its impulse response does: once ringing (from 5 ms
+// on), the response falls by 60 dB in about that time, and not much sooner.
+TEST (FilterDesign, RingingMatchesTheImpulseResponse)
+{
+    constexpr double rate = 48000.0;
+    const BandSettings cases[] {
+        makeBand (FilterShape::Bell, 20.0, 12.0, 40.0),       makeBand (FilterShape::Bell, 20.0, -12.0, 40.0),
+        makeBand (FilterShape::Notch, 50.0, 0.0, 10.0),       makeBand (FilterShape::BandPass, 100.0, 0.0, 5.0),
+        makeBand (FilterShape::LowCut, 30.0, 0.0, 0.707, 48), makeBand (FilterShape::LowShelf, 40.0, 9.0, 2.0),
+    };
+    for (const auto& band : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "shape " << band.type << " at " << band.freq << " Hz, Q " << band.q);
+        const auto cascade = designBand (band, rate);
+        const double said = ringingSeconds (cascade, rate);
+
+        std::array<double, 4> z1 {}, z2 {};
+        std::vector<double> response;
+        for (int n = 0; n < static_cast<int> (12.0 * rate); ++n)
+        {
+            double x = n == 0 ? 1.0 : 0.0;
+            for (size_t s = 0; s < static_cast<size_t> (cascade.numSections); ++s)
+            {
+                const auto& c = cascade.sections[s];
+                const double y = c.b0 * x + z1[s];
+                z1[s] = c.b1 * x + z2[s] - c.a1 * y;
+                z2[s] = c.b2 * x - c.a2 * y;
+                x = y;
+            }
+            response.push_back (std::abs (x));
+        }
+
+        const auto start = static_cast<size_t> (0.005 * rate);
+        const auto window = static_cast<size_t> (0.05 * rate);
+        const double level = *std::max_element (response.begin() + static_cast<std::ptrdiff_t> (start),
+                                                response.begin() + static_cast<std::ptrdiff_t> (start + window));
+        size_t lastLoud = start;
+        for (size_t n = start; n < response.size(); ++n)
+            if (response[n] > 0.001 * level)
+                lastLoud = n;
+
+        const double heard = static_cast<double> (lastLoud - start) / rate;
+        EXPECT_GE (said, heard * 0.9);
+        EXPECT_LE (said, heard * 1.3 + 0.02);
+    }
+}
+
+TEST (FilterDesign, TheTailIsTheSlowestSoundingBandBounded)
+{
+    constexpr double rate = 48000.0;
+    const auto slowBell = makeBand (FilterShape::Bell, 20.0, 6.0, 40.0);
+    const double slow = ringingSeconds (designBand (slowBell, rate), rate);
+    EXPECT_GT (slow, 3.5);
+    EXPECT_LT (slow, 8.0);
+
+    auto bands = makeFlatBands();
+    EXPECT_EQ (tailSeconds (bands, rate), 0.0) << "no band in use";
+
+    bands[3] = makeBand (FilterShape::Bell, 2000.0, 6.0, 1.0);
+    bands[7] = slowBell;
+    EXPECT_DOUBLE_EQ (tailSeconds (bands, rate), slow);
+
+    bands[7].on = false;
+    EXPECT_LT (tailSeconds (bands, rate), 0.05) << "a band switched off does not ring";
+
+    bands[7] = makeBand (FilterShape::BandPass, 10.0, 0.0, 500.0);
+    EXPECT_EQ (tailSeconds (bands, rate), kMaxTailSeconds);
+}

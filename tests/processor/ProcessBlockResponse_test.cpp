@@ -201,6 +201,6 @@ TEST (ProcessBlockResponse, OutputPeakIsTheLargestProcessedSample)
     const auto out = rig.run (rig.sine (1000.0, 0.1, 0.2), 512);
     const float peak = std::max (out.getMagnitude (0, 0, 512), out.getMagnitude (1, 0, 512));
     EXPECT_GT (peak, 0.0f);
-    EXPECT_EQ (rig.processor.outputPeak.load(), peak);
+    EXPECT_EQ (rig.processor.takeOutputPeak(), peak);
 }
 } // namespace

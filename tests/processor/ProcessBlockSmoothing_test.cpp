@@ -219,13 +219,14 @@ TEST (ProcessBlockSmoothing, BlockOfZeroSamplesOnlyRetiresFinishedBands)
 
     const auto before = rig.processor.engine.bandMix;
     const int counter = rig.processor.engine.smoothingCounter;
+    rig.processor.takeOutputPeak();
     juce::AudioBuffer<float> empty (2, 0);
     rig.processor.processBlock (empty, rig.midi);
 
     EXPECT_FALSE (rig.processor.engine.currentBands[0].used);
     EXPECT_EQ (rig.processor.engine.bandMix, before);
     EXPECT_EQ (rig.processor.engine.smoothingCounter, counter);
-    EXPECT_EQ (rig.processor.outputPeak.load(), 0.0f);
+    EXPECT_EQ (rig.processor.takeOutputPeak(), 0.0f);
 }
 
 // While bypassed the bands keep running and gliding, so turning bypass off again only fades the

@@ -141,7 +141,8 @@ TEST (Programs, ApplyingAnySettingEndsTheSolo)
     EXPECT_EQ (processor.soloBand.load(), -1);
 }
 
-// Hosts record a preset as one gesture per parameter, in parameter order, ending with the output.
+// Hosts record a preset as one complete gesture per parameter write: band by band, each band's
+// values in parameter order with "In use" last, then the output.
 class GestureRecorder : public juce::AudioProcessorListener
 {
 public:
@@ -153,7 +154,7 @@ public:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.emplace_back (')', index); }
 };
 
-TEST (Programs, APresetIsWrittenAsOneGesturePerParameterInOrder)
+TEST (Programs, APresetIsWrittenAsOneGesturePerParameterEachBandTurnedOnLast)
 {
     EQProcessor processor;
     GestureRecorder recorder;
@@ -162,10 +163,97 @@ TEST (Programs, APresetIsWrittenAsOneGesturePerParameterInOrder)
     processor.removeListener (&recorder);
 
     std::vector<std::pair<char, int>> expected;
-    const int outputIndex = processor.parameters.getParameter ("output")->getParameterIndex();
-    ASSERT_EQ (outputIndex, kNumBands * kParametersPerBand);
-    for (int index = 0; index <= outputIndex; ++index)
+    const auto add = [&expected] (int index)
+    {
         for (const char kind : { '(', '=', ')' })
             expected.emplace_back (kind, index);
+    };
+    for (int b = 0; b < kNumBands; ++b)
+        for (const int p : { kFreq, kGain, kQ, kOn, kType, kSlope, kPlace, kUsed })
+            add (b * kParametersPerBand + p);
+    const int outputIndex = processor.parameters.getParameter ("output")->getParameterIndex();
+    ASSERT_EQ (outputIndex, kNumBands * kParametersPerBand);
+    add (outputIndex);
     EXPECT_EQ (recorder.events, expected);
+}
+
+// The audio thread may run a block between any two parameter writes of a program change or a
+// state load. This listener plays that thread: after every write it reads the bands as a block
+// would, checks that no band in use has a shape, slope or placement that is neither its old nor
+// its new one, and processes a block.
+class BlockAfterEveryWrite : public juce::AudioProcessorListener
+{
+public:
+    BlockAfterEveryWrite (EQProcessor& p, const BandSnapshot& before, const BandSnapshot& after)
+        : processor (p), oldBands (before), newBands (after)
+    {
+        processor.addListener (this);
+    }
+    ~BlockAfterEveryWrite() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        const auto bands = processor.getBandSettings();
+        for (size_t b = 0; b < bands.size(); ++b)
+        {
+            const auto sameStructure = [&] (const BandSettings& other)
+            {
+                return other.used && other.type == bands[b].type && other.slopeDbPerOct == bands[b].slopeDbPerOct
+                    && other.place == bands[b].place;
+            };
+            if (bands[b].used && ! sameStructure (oldBands[b]) && ! sameStructure (newBands[b]))
+                ++halfWrittenBlocks;
+        }
+
+        juce::AudioBuffer<float> block (2, 64);
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            block.setSample (0, i, i == 0 ? 1.0f : 0.0f);
+        block.copyFrom (1, 0, block, 0, 0, block.getNumSamples());
+        processor.processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                finite = finite && std::isfinite (block.getSample (ch, i));
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    int halfWrittenBlocks = 0;
+    bool finite = true;
+
+private:
+    EQProcessor& processor;
+    BandSnapshot oldBands, newBands;
+    juce::MidiBuffer midi;
+};
+
+TEST (Programs, NoBlockHearsABandHalfWritten)
+{
+    // Every program after every other in turn, by program change and by state load.
+    std::vector<BandSnapshot> programBands;
+    std::vector<juce::MemoryBlock> programStates;
+    for (int program = 0; program < 37; ++program)
+    {
+        EQProcessor source;
+        source.setCurrentProgram (program);
+        programBands.push_back (source.getBandSettings());
+        programStates.push_back (saveState (source));
+    }
+
+    for (const bool byState : { false, true })
+    {
+        EQProcessor processor;
+        processor.prepareToPlay (48000.0, 64);
+        for (int step = 1; step < 2 * 37; ++step)
+        {
+            const int from = (step - 1) % 37, to = (step * 5) % 37; // a walk through every pair kind
+            SCOPED_TRACE (testing::Message() << (byState ? "state of program " : "program ") << from << " to " << to);
+            processor.setCurrentProgram (from);
+            BlockAfterEveryWrite audioThread (processor, programBands[static_cast<size_t> (from)], programBands[static_cast<size_t> (to)]);
+            if (byState)
+                loadState (processor, programStates[static_cast<size_t> (to)]);
+            else
+                processor.setCurrentProgram (to);
+            EXPECT_EQ (audioThread.halfWrittenBlocks, 0);
+            EXPECT_TRUE (audioThread.finite);
+        }
+    }
 }
