@@ -149,9 +149,9 @@ void BandPanel::bindTo (int band)
 
     auto& state = editor.processor.parameters;
     const auto id = [band] (const char* suffix) { return bandParameterId (band, suffix); };
-    freqAttachment = std::make_unique<SliderAttachment> (state, id ("freq"), freqSlider);
-    gainAttachment = std::make_unique<SliderAttachment> (state, id ("gain"), gainSlider);
-    qAttachment = std::make_unique<SliderAttachment> (state, id ("q"), qSlider);
+    freqAttachment = std::make_unique<KnobAttachment> (*state.getParameter (id ("freq")), freqSlider);
+    gainAttachment = std::make_unique<KnobAttachment> (*state.getParameter (id ("gain")), gainSlider);
+    qAttachment = std::make_unique<KnobAttachment> (*state.getParameter (id ("q")), qSlider);
     typeAttachment = std::make_unique<ComboBoxAttachment> (state, id ("type"), shapeBox);
     slopeAttachment = std::make_unique<ComboBoxAttachment> (state, id ("slope"), slopeBox);
     placeAttachment = std::make_unique<ComboBoxAttachment> (state, id ("place"), placeBox);

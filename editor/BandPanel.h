@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/FineDragSlider.h"
+#include "editor/KnobAttachment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -33,14 +34,13 @@ public:
     juce::TextButton removeButton { "REMOVE" }, addButton { "+" };
 
 private:
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
     EQEditor& editor;
 
     // Declared after the controls, so they are destroyed before them.
-    std::unique_ptr<SliderAttachment> freqAttachment, gainAttachment, qAttachment;
+    std::unique_ptr<KnobAttachment> freqAttachment, gainAttachment, qAttachment;
     std::unique_ptr<ComboBoxAttachment> typeAttachment, slopeAttachment, placeAttachment;
     std::unique_ptr<ButtonAttachment> onAttachment;
 

@@ -68,7 +68,7 @@ EQEditor::EQEditor (EQProcessor& p)
     outputKnob.setTooltip ("Output gain. Double-click for 0 dB.");
     outputKnob.setMouseDragSensitivity (300);
     addAndMakeVisible (outputKnob);
-    outputAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters, "output", outputKnob);
+    outputAttachment = std::make_unique<KnobAttachment> (*processor.parameters.getParameter ("output"), outputKnob);
 
     bypassButton.setColour (juce::ToggleButton::tickColourId, eqtheme::accent);
     bypassButton.setTooltip ("Bypass the whole EQ");
@@ -189,7 +189,8 @@ bool EQEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (code == juce::KeyPress::escapeKey)
+    // Escape with nothing selected is the host's (closing a window, stopping a dialog).
+    if (code == juce::KeyPress::escapeKey && selectedBand >= 0)
     {
         selectBand (-1);
         return true;
@@ -245,7 +246,7 @@ void EQEditor::refreshFromProcessor()
 
     const auto bands = processor.getBandSettings();
     // Exact, except that NaN equals NaN: a non-finite value from a host must not refresh the panel every tick.
-    const bool bandsChanged = ! eqgraph::sameBands (bands, bandSnapshot);
+    const bool bandsChanged = ! sameBands (bands, bandSnapshot);
     bandSnapshot = bands;
 
     // The host (automation, a program change, a loaded state) may take the selected band out of use.
@@ -266,12 +267,19 @@ void EQEditor::refreshFromProcessor()
         selectionCleared = true;
     }
 
-    if (bandsChanged || selectionCleared)
+    // A loaded state or a program ends a solo without touching a band; the SOLO button follows.
+    const int soloNow = processor.soloBand.load();
+    const bool soloChanged = soloNow != shownSolo;
+    shownSolo = soloNow;
+
+    if (bandsChanged || selectionCleared || soloChanged)
         bandPanel.refresh();
+
+    showDisplayRange (rangeBox, processor.displayRange);
 
     presetButton.setButtonText (presetLabel (processor.currentPreset.load(), bandSnapshot));
 
-    const float peak = processor.outputPeak.load();
+    const float peak = processor.takeOutputPeak();
     const float newPeak = std::isfinite (peak) ? std::clamp (peak, 0.0f, kMaxMeterLevel) : 0.0f;
     outputLevel = std::max (outputLevel * kMeterRelease, newPeak);
 

@@ -2,6 +2,7 @@
 
 #include "editor/BandPanel.h"
 #include "editor/GraphView.h"
+#include "editor/KnobAttachment.h"
 #include "editor/SpectrumAnalyzer.h"
 #include "processor/BandSettings.h"
 #include "theme/LookAndFeel.h"
@@ -57,10 +58,11 @@ public:
     juce::ToggleButton bypassButton { "BYPASS" };
 
 private:
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> outputAttachment;
+    std::unique_ptr<KnobAttachment> outputAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
     std::vector<float> fifoScratch;
     float outputLevel = 0.0f;
+    int shownSolo = -1; // the solo band the panel last showed
     juce::TooltipWindow tooltipWindow { this, 600 };
 
     void drainFifo (AnalyzerFifo&, SpectrumAnalyzer&);

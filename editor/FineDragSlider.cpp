@@ -2,14 +2,11 @@
 
 void FineDragSlider::mouseDown (const juce::MouseEvent& e)
 {
-    lastMousePosition = dragPosition = e.position;
+    drag.start (e.position);
     juce::Slider::mouseDown (e);
 }
 
 void FineDragSlider::mouseDrag (const juce::MouseEvent& e)
 {
-    const auto movement = e.position - lastMousePosition;
-    lastMousePosition = e.position;
-    dragPosition += movement * (e.mods.isShiftDown() ? kFineFactor : 1.0f);
-    juce::Slider::mouseDrag (e.withNewPosition (dragPosition));
+    juce::Slider::mouseDrag (e.withNewPosition (drag.follow (e.position, e.mods.isShiftDown())));
 }

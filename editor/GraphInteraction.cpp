@@ -160,6 +160,7 @@ void GraphView::mouseExit (const juce::MouseEvent&)
 void GraphView::mouseDown (const juce::MouseEvent& e)
 {
     mouseDownPosition = e.position;
+    fineDrag.start (e.position);
     const auto h = bandAt (e.position);
 
     if (e.mods.isRightButtonDown())
@@ -193,7 +194,6 @@ void GraphView::mouseDown (const juce::MouseEvent& e)
         const auto selected = owner.selectedBand;
         endDrag();
         dragHandleSide = side;
-        dragStartQ = snapshotBand (owner, selected).q;
         beginDrag (selected, true);
         return;
     }
@@ -212,19 +212,15 @@ void GraphView::mouseDrag (const juce::MouseEvent& e)
 
     auto& processor = owner.processor;
     const auto live = liveBand (owner, dragBand);
-    const auto fine = e.mods.isShiftDown();
+    const auto position = fineDrag.follow (e.position, e.mods.isShiftDown());
 
     if (dragHandleSide != 0)
     {
-        writeBandParameter (processor, dragBand, "q", widthDragQ (frequencyForX (e.position.x), live.freq, dragStartQ, fine));
+        writeBandParameter (processor, dragBand, "q", widthDragQ (frequencyForX (position.x), live.freq));
     }
     else
     {
-        // Relative to the press, not to the last event: letting go of Shift lands on the unscaled position.
-        auto delta = e.position - mouseDownPosition;
-        if (fine)
-            delta *= 0.1f;
-
+        const auto delta = position - mouseDownPosition;
         const auto freq = frequencyForX (xForFrequency (dragStartFreq) + delta.x);
         writeBandParameter (processor, dragBand, "freq", std::clamp (freq, eqgraph::kLowestFrequency, eqgraph::kHighestFrequency));
 

@@ -123,7 +123,7 @@ void GraphView::updateCurves()
     const double rate = sampleRate();
 
     if (curvesValid && plotArea == cachedPlotArea && range == cachedRange && rate == cachedSampleRate
-        && eqgraph::sameBands (owner.bandSnapshot, cachedBands))
+        && sameBands (owner.bandSnapshot, cachedBands))
         return;
 
     cachedBands = owner.bandSnapshot;

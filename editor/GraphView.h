@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FineDrag.h"
 #include "editor/ResponseCurves.h"
 #include "processor/BandSettings.h"
 
@@ -73,7 +74,7 @@ private:
     juce::Point<float> mouseDownPosition;
     juce::Point<float> lastMousePosition { -1.0f, -1.0f };
     double dragStartFreq = 0.0, dragStartGain = 0.0;
-    double dragStartQ = 1.0;
+    FineDrag fineDrag;
     bool mouseInside = false;
 
     // Curve cache and what it was computed from.

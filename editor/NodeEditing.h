@@ -14,17 +14,11 @@ inline constexpr double kMaxGainDb = 24.0;
 inline constexpr double kMinQ = 0.1, kMaxQ = 40.0;
 
 // Q from a width handle at pointerHz of a band at bandHz: the handle sits half the bandwidth away
-// from the centre. Fine mode moves only a tenth of the way from the bandwidth at the press.
-// Below 0.02 octaves the bandwidth stops shrinking, so a handle dragged onto the node gives the
-// narrowest Q rather than an infinite one.
-inline double widthDragQ (double pointerHz, double bandHz, double startQ, bool fine) noexcept
+// from the centre. Below 0.02 octaves the bandwidth stops shrinking, so a handle dragged onto the
+// node gives the narrowest Q rather than an infinite one.
+inline double widthDragQ (double pointerHz, double bandHz) noexcept
 {
-    auto bw = 2.0 * std::abs (std::log2 (pointerHz / bandHz));
-    if (fine)
-    {
-        const auto bw0 = eqgraph::bandwidthFromQ (startQ);
-        bw = bw0 + (bw - bw0) * 0.1;
-    }
+    const auto bw = 2.0 * std::abs (std::log2 (pointerHz / bandHz));
     return std::clamp (eqgraph::qFromBandwidth (std::max (bw, 0.02)), kMinQ, kMaxQ);
 }
 

@@ -99,6 +99,11 @@ void fillRangeBox (juce::ComboBox& box, int displayRange)
     for (int i = 0; i <= kMaxDisplayRange; ++i)
         box.addItem (juce::String::fromUTF8 ("\xc2\xb1") + juce::String (juce::roundToInt (eqgraph::kDisplayRangesDb[static_cast<size_t> (i)])) + " dB", i + 1);
 
+    showDisplayRange (box, displayRange);
+}
+
+void showDisplayRange (juce::ComboBox& box, int displayRange)
+{
     box.setSelectedId (std::clamp (displayRange, 0, kMaxDisplayRange) + 1, juce::dontSendNotification);
 }
 

@@ -28,6 +28,9 @@ juce::PopupMenu buildAnalyzerMenu (int mode, int resolution, int speed);
 // The five display ranges, item ID k standing for displayRange k - 1; selects the given one silently.
 void fillRangeBox (juce::ComboBox&, int displayRange);
 
+// Selects the item of a display range (clamped) without telling the box's listeners.
+void showDisplayRange (juce::ComboBox&, int displayRange);
+
 // Applies preset `index` (-1 for Flat), tells the host its program changed, and clears selection and solo.
 void applyPresetFromEditor (EQEditor&, int index);
 

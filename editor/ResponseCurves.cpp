@@ -20,17 +20,6 @@ bool feedsDashedSum (int place) noexcept
     return place == static_cast<int> (StereoPlacement::Stereo) || place == static_cast<int> (StereoPlacement::Side)
         || place == static_cast<int> (StereoPlacement::Right);
 }
-
-bool sameValue (double a, double b) noexcept
-{
-    return a == b || (std::isnan (a) && std::isnan (b));
-}
-
-bool sameBand (const BandSettings& a, const BandSettings& b) noexcept
-{
-    return a.used == b.used && a.on == b.on && a.type == b.type && a.slopeDbPerOct == b.slopeDbPerOct
-        && a.place == b.place && sameValue (a.freq, b.freq) && sameValue (a.gain, b.gain) && sameValue (a.q, b.q);
-}
 } // namespace
 
 int numCurvePoints (juce::Rectangle<float> plot) noexcept
@@ -89,8 +78,4 @@ void computeResponseCurves (const BandSnapshot& bands, juce::Rectangle<float> pl
     }
 }
 
-bool sameBands (const BandSnapshot& a, const BandSnapshot& b) noexcept
-{
-    return std::equal (a.begin(), a.end(), b.begin(), sameBand);
-}
 } // namespace eqgraph

@@ -31,8 +31,4 @@ double evaluationFrequency (juce::Rectangle<float> plot, int column, double samp
 // Fills curves for the bands at that rate. Bands that are out of use or carry non-finite values are
 // left out; bands that are switched off get their own curve but add nothing to the sums.
 void computeResponseCurves (const BandSnapshot& bands, juce::Rectangle<float> plot, double sampleRate, ResponseCurves& curves);
-
-// Whether two snapshots would draw the same curves: every field equal, a NaN equal to a NaN (an
-// exact compare would see a host's NaN as a change on every frame).
-bool sameBands (const BandSnapshot& a, const BandSnapshot& b) noexcept;
 } // namespace eqgraph

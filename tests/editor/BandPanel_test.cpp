@@ -1,4 +1,5 @@
 #include "editor/EQEditor.h"
+#include "editor/support/HostLog.h"
 #include "processor/EQProcessor.h"
 #include "theme/Palette.h"
 
@@ -282,6 +283,58 @@ TEST (BandPanel, SoloEndsWithTheSelectionOrARemoval)
     rig.panel.freqSlider.setValue (5000.0);
     for (int band = 0; band < 3; ++band)
         EXPECT_NEAR (rig.param (band, "freq"), 1000.0f, 0.01f);
+}
+
+// A knob's drag is one host gesture, closed however the drag ends: by the mouse, or by the knob
+// losing its band or its window in the middle of it.
+TEST (BandPanel, AKnobDragsGestureEndsWhenTheDragIsCutShort)
+{
+    enum class Cut { release, deleteKey, backspaceKey, escapeKey, hostRemovesTheBand, editorCloses };
+    const Cut cuts[] { Cut::release, Cut::deleteKey, Cut::backspaceKey, Cut::escapeKey, Cut::hostRemovesTheBand, Cut::editorCloses };
+
+    for (const auto cut : cuts)
+    {
+        for (const char* knobName : { "freq", "gain", "q", "output" })
+        {
+            SCOPED_TRACE (testing::Message() << "cut " << static_cast<int> (cut) << ", knob " << knobName);
+            Rig rig;
+            click (rig.panel.addButton);
+            const juce::String name (knobName);
+            auto& knob = name == "freq" ? rig.panel.freqSlider : name == "gain" ? rig.panel.gainSlider
+                       : name == "q"    ? rig.panel.qSlider    : rig.editor->outputKnob;
+            if (&knob == &rig.editor->outputKnob && cut != Cut::release && cut != Cut::editorCloses)
+                continue; // the output knob is bound for the editor's life
+
+            HostLog log (rig.processor);
+            const auto start = knob.getLocalBounds().getCentre().toFloat();
+            const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+            knob.mouseDown (mouseAt (knob, start, held));
+            knob.mouseDrag (mouseAt (knob, start.translated (0.0f, -20.0f), held));
+            knob.mouseDrag (mouseAt (knob, start.translated (0.0f, -40.0f), held));
+            EXPECT_EQ (log.openGestures(), 1);
+
+            switch (cut)
+            {
+                case Cut::deleteKey: rig.editor->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)); break;
+                case Cut::backspaceKey: rig.editor->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)); break;
+                case Cut::escapeKey: rig.editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); break;
+                case Cut::hostRemovesTheBand:
+                    rig.processor.setBandParameter (0, "used", 0.0f);
+                    rig.editor->refreshFromProcessor();
+                    break;
+                case Cut::editorCloses: rig.editor.reset(); break;
+                case Cut::release: break;
+            }
+
+            // The mouse goes on and is released over a knob that may belong to nothing now.
+            if (rig.editor != nullptr)
+            {
+                knob.mouseDrag (mouseAt (knob, start.translated (0.0f, -60.0f), held));
+                knob.mouseUp (mouseAt (knob, start.translated (0.0f, -60.0f)));
+            }
+            log.expectClean();
+        }
+    }
 }
 
 TEST (BandPanel, MouseHintsNeedRoomRightOfTheButtons)

@@ -173,6 +173,7 @@ TEST (EditorSelection, KeysRemoveOrDeselectTheSelectedBand)
         { juce::KeyPress::backspaceKey, true, true, false },
         { juce::KeyPress::deleteKey, false, false, true },  // nothing selected: the key goes on
         { juce::KeyPress::escapeKey, true, true, true },
+        { juce::KeyPress::escapeKey, false, false, true }, // nothing selected: the host's key
         { 'a', true, false, true },
     };
     for (const auto& c : cases)
@@ -228,6 +229,47 @@ TEST (EditorSelection, HostTakingTheSelectedBandOutOfUseClearsSelectionAndSoloIn
     EXPECT_EQ (editor.selectedBand, -1);
     EXPECT_EQ (processor.soloBand.load(), -1);
     EXPECT_FALSE (editor.bandSnapshot[3].used);
+}
+
+// What a loaded state changes without touching a band still shows within one tick: an ended solo
+// and another display range. The range box does not send its change back.
+TEST (EditorSelection, AStateLoadThatEndsASoloOrChangesTheRangeShowsAtTheNextTick)
+{
+    EQProcessor processor;
+    useBand (processor, 2);
+    processor.displayRange = 1;
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    processor.displayRange = 3;
+    EQEditor editor (processor);
+    editor.selectBand (2);
+    editor.bandPanel.soloButton.setToggleState (true, juce::dontSendNotification);
+    editor.bandPanel.soloButton.onClick();
+    ASSERT_EQ (processor.soloBand.load(), 2);
+    editor.refreshFromProcessor();
+
+    struct BoxChanges : juce::ComboBox::Listener
+    {
+        void comboBoxChanged (juce::ComboBox*) override { ++count; }
+        int count = 0;
+    } boxChanges;
+    editor.rangeBox.addListener (&boxChanges);
+
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    editor.refreshFromProcessor();
+
+    EXPECT_EQ (processor.soloBand.load(), -1);
+    EXPECT_FALSE (editor.bandPanel.soloButton.getToggleState());
+    EXPECT_EQ (editor.rangeBox.getSelectedId(), 2);
+    EXPECT_EQ (boxChanges.count, 0);
+    EXPECT_EQ (processor.displayRange.load(), 1);
+    editor.rangeBox.removeListener (&boxChanges);
+
+    // And the first click on SOLO solos again.
+    editor.bandPanel.soloButton.setToggleState (true, juce::dontSendNotification);
+    editor.bandPanel.soloButton.onClick();
+    EXPECT_EQ (processor.soloBand.load(), 2);
 }
 
 TEST (EditorSelection, ASoloOfABandThatIsNotInUseEndsAtTheNextTick)
@@ -348,6 +390,30 @@ TEST (EditorMeter, LevelColourAndRelease)
         editor.refreshFromProcessor();
         EXPECT_NEAR (editor.getOutputLevel(), 0.5 * std::pow (0.9, tick), 1.0e-6);
     }
+}
+
+// At 64 samples a block, twelve blocks pass between two ticks; a peak in any of them must show.
+TEST (EditorMeter, APeakInABlockBetweenTicksShows)
+{
+    EQProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    EQEditor editor (processor);
+    editor.refreshFromProcessor();
+
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 12; ++block)
+    {
+        juce::AudioBuffer<float> audio (2, 64);
+        audio.clear();
+        if (block == 4)
+            audio.setSample (0, 17, 1.0f);
+        processor.processBlock (audio, midi);
+    }
+    editor.refreshFromProcessor();
+    EXPECT_FLOAT_EQ (editor.getOutputLevel(), 1.0f);
+
+    editor.refreshFromProcessor();
+    EXPECT_LT (editor.getOutputLevel(), 1.0f) << "taken once, then released";
 }
 
 TEST (EditorMeter, NonFiniteOrHugePeaksCannotStickTheMeter)

@@ -1,8 +1,10 @@
 #include "editor/BandMenu.h"
 #include "editor/EQEditor.h"
+#include "editor/FineDrag.h"
 #include "editor/NodeEditing.h"
 #include "processor/EQProcessor.h"
 #include "processor/ParameterLayout.h"
+#include "editor/support/HostLog.h"
 
 #include <gtest/gtest.h>
 
@@ -18,79 +20,6 @@ constexpr auto highCut = static_cast<int> (FilterShape::HighCut);
 constexpr auto notch = static_cast<int> (FilterShape::Notch);
 constexpr auto bandPass = static_cast<int> (FilterShape::BandPass);
 constexpr auto tiltShelf = static_cast<int> (FilterShape::TiltShelf);
-
-// Records every gesture and value change the host would see, per parameter index.
-struct HostLog : juce::AudioProcessorParameter::Listener
-{
-    explicit HostLog (EQProcessor& p) : processor (p)
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
-    }
-
-    ~HostLog() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
-    }
-
-    void parameterValueChanged (int index, float) override
-    {
-        ++changes;
-        if (open[index] == 0)
-            ++changesOutsideGesture;
-    }
-
-    void parameterGestureChanged (int index, bool starting) override
-    {
-        auto& depth = open[index];
-        if (starting)
-        {
-            ++begins[index];
-            if (depth++ > 0)
-                ++nestedBegins;
-        }
-        else
-        {
-            ++ends[index];
-            if (--depth < 0)
-                ++unmatchedEnds;
-        }
-    }
-
-    int openGestures() const
-    {
-        int total = 0;
-        for (const auto& [index, depth] : open)
-            total += depth;
-        return total;
-    }
-
-    // Every gesture closed, none nested, no end without a begin, no value written outside a gesture.
-    void expectClean() const
-    {
-        EXPECT_EQ (openGestures(), 0);
-        EXPECT_EQ (nestedBegins, 0);
-        EXPECT_EQ (unmatchedEnds, 0);
-        EXPECT_EQ (changesOutsideGesture, 0);
-    }
-
-    int beginsOf (int band, const char* suffix) const { return count (begins, band, suffix); }
-
-    int count (const std::map<int, int>& table, int band, const char* suffix) const
-    {
-        const auto id = bandParameterId (band, suffix);
-        for (auto* parameter : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == id)
-                if (const auto it = table.find (parameter->getParameterIndex()); it != table.end())
-                    return it->second;
-        return 0;
-    }
-
-    EQProcessor& processor;
-    std::map<int, int> open, begins, ends;
-    int changes = 0, changesOutsideGesture = 0, nestedBegins = 0, unmatchedEnds = 0;
-};
 
 const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
 const auto shiftLeft = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
@@ -194,8 +123,11 @@ TEST_F (GraphInteractionTest, NodeDragSetsWhatTheGeometryGivesForTheTarget)
         const auto band = addBand (c.shape, 800.0, 3.0, 2.5);
         const auto before = live (band);
         const auto from = graph.nodePosition (band);
-        // The handler sees the offset as the difference of two positions, rounded as floats.
-        const auto delta = ((from + c.offset) - from) * (c.shift ? 0.1f : 1.0f);
+        // The handler sees the offset as the movements of the drag, rounded as floats.
+        FineDrag fine;
+        fine.start (from);
+        fine.follow ((from + from + c.offset) / 2.0f, c.shift);
+        const auto delta = fine.follow (from + c.offset, c.shift) - from;
 
         HostLog log (processor);
         drag (from, from + c.offset, c.shift ? shiftLeft : left);
@@ -231,6 +163,33 @@ TEST_F (GraphInteractionTest, ShiftDragMovesATenthOfTheWay)
 
     EXPECT_NEAR (shifted, live (band).freq, 1e-3);
     EXPECT_GT (shifted, 500.5);
+}
+
+// Shift pressed or released in the middle of a drag scales the movements after it, as on the
+// panel's knobs: the node never jumps.
+TEST_F (GraphInteractionTest, ShiftInTheMiddleOfADragDoesNotJump)
+{
+    const auto band = addBand (bell, 500.0, 0.0);
+    const auto from = graph.nodePosition (band);
+    const auto freqAt = [&] (float dx) { return stored (band, "freq", graph.frequencyForX (from.x + dx)); };
+    const auto at = [&] (float dx) { return from + juce::Point<float> (dx, 0.0f); };
+
+    struct Step { float mouseX; bool shift; float nodeX; };
+    const Step steps[] {
+        { 100.0f, false, 100.0f }, // plain: the node follows the mouse
+        { 100.0f, true, 100.0f },  // Shift pressed without a movement: it stays
+        { 200.0f, true, 110.0f },  // a tenth of the next 100 px
+        { 200.0f, false, 110.0f }, // Shift released: it stays
+        { 250.0f, false, 160.0f }, // and follows the mouse again
+    };
+    graph.mouseDown (event (from, left));
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (testing::Message() << "mouse at +" << step.mouseX << ", shift " << step.shift);
+        graph.mouseDrag (event (at (step.mouseX), step.shift ? shiftLeft : left, from));
+        EXPECT_NEAR (live (band).freq, freqAt (step.nodeX), 1e-3 * live (band).freq);
+    }
+    graph.mouseUp (event (at (250.0f), {}, from));
 }
 
 TEST_F (GraphInteractionTest, WidthHandleDragChangesOnlyQAndOnlyForShapesWithHandles)

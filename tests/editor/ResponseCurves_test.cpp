@@ -153,7 +153,7 @@ TEST (ResponseCurves, SnapshotsCompareFieldByFieldWithNaNEqualToNaN)
     BandSnapshot a = makeFlatBands();
     a[2].gain = nan;
     BandSnapshot b = a;
-    EXPECT_TRUE (eqgraph::sameBands (a, b));
+    EXPECT_TRUE (sameBands (a, b));
 
     // Every field counts, down to the last bit of a frequency.
     const std::function<void (BandSettings&)> edits[] {
@@ -170,9 +170,9 @@ TEST (ResponseCurves, SnapshotsCompareFieldByFieldWithNaNEqualToNaN)
     {
         BandSnapshot edited = a;
         edits[i] (edited[7]);
-        EXPECT_FALSE (eqgraph::sameBands (a, edited)) << "edit " << i;
+        EXPECT_FALSE (sameBands (a, edited)) << "edit " << i;
     }
 
     b[2].gain = 0.0;
-    EXPECT_FALSE (eqgraph::sameBands (a, b));
+    EXPECT_FALSE (sameBands (a, b));
 }
