@@ -15,12 +15,12 @@ const juce::String kPointerOverGraph = "move NAME 540,290; move NAME 560,300";
 // Steps that check an open window still runs: a parameter set through the controller reaches the
 // picture (the timer-driven refresh draws the band's node), and the pointer over the graph does
 // too (the cursor read-out). Saves three pictures: at rest, after the parameter, after the pointer.
-juce::String stillRunsSteps (const juce::String& name, const juce::String& band, PictureFiles& pictures, juce::StringArray& paths)
+juce::String stillRunsSteps (const juce::String& name, PictureFiles& pictures, juce::StringArray& paths)
 {
     paths = { pictures.path (name + "-rest"), pictures.path (name + "-parameter"), pictures.path (name + "-pointer") };
     return "park; wait 300; snap " + name + " " + paths[0] + "; "
-         + "set " + name + " Band " + band + " In use=1; wait 400; snap " + name + " " + paths[1] + "; "
-         + kPointerOverGraph.replace ("NAME", name) + "; wait 400; snap " + name + " " + paths[2] + "; park; ";
+         + "set " + name + " Band 1 In use=1; wait 600; snap " + name + " " + paths[1] + "; "
+         + kPointerOverGraph.replace ("NAME", name) + "; wait 600; snap " + name + " " + paths[2] + "; park; ";
 }
 
 void expectStillRuns (const juce::String& what, const juce::StringArray& paths)
@@ -43,10 +43,10 @@ TEST_P (SharedRunLoop, ClosingOneWindowLeavesTheOthersRunning)
     juce::StringArray second, third, reopened;
 
     juce::String script = "new A; new B; open A; open B; wait 500; close A " + order + "; wait 300; loop; ";
-    script << stillRunsSteps ("B", "1", pictures, second);
-    script << "new C; open C; wait 500; " << stillRunsSteps ("C", "1", pictures, third);
+    script << stillRunsSteps ("B", pictures, second);
+    script << "new C; open C; wait 500; " << stillRunsSteps ("C", pictures, third);
     script << "close B " << order << "; close C " << order << "; wait 300; loop; ";
-    script << "new D; open D; wait 500; " << stillRunsSteps ("D", "1", pictures, reopened);
+    script << "new D; open D; wait 500; " << stillRunsSteps ("D", pictures, reopened);
 
     const auto run = runTestHost (script);
     ASSERT_EQ (run.exitCode, 0) << run.output;

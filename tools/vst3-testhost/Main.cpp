@@ -47,7 +47,8 @@ Needs an X display with the test extension (run under xvfb-run).
 )";
 
 constexpr std::chrono::milliseconds kAfterStep { 20 };
-constexpr int kDoubleClickGapMs = 30;
+// How long a click holds the button, and the gap between the clicks of a double-click.
+constexpr std::chrono::milliseconds kClickStep { 30 };
 
 // Four places on a 2560x1700 desktop where default-sized windows do not overlap.
 constexpr std::array<Point, 4> kWindowPlaces { { { 0, 0 }, { 1200, 0 }, { 0, 760 }, { 1200, 760 } } };
@@ -108,7 +109,7 @@ std::vector<char> readFile (const std::string& file)
 class Session
 {
 public:
-    Session (const Module& m, const Desktop& s) : module (m), desktop (s), runLoop (owned (new RunLoop())), host (owned (new HostApplication())) {}
+    Session (const Module& loaded, const Desktop& shownOn) : module (loaded), desktop (shownOn), runLoop (owned (new RunLoop())), host (owned (new HostApplication())) {}
 
     ~Session()
     {
@@ -199,8 +200,8 @@ private:
             scale = readNumber<float> (scaleText);
 
         size_t place = 0;
-        for (const auto& [other, open] : windows)
-            place = std::max (place, open.place + 1);
+        for (const auto& entry : windows)
+            place = std::max (place, entry.second.place + 1);
         std::string error;
         auto window = PluginWindow::open (controllerOf (name), desktop, *runLoop, kWindowPlaces[place % kWindowPlaces.size()], scale, error);
         if (window == nullptr)
@@ -226,9 +227,9 @@ private:
         for (int i = 0; i < clicks; ++i)
         {
             desktop.button (1, true);
-            runFor (std::chrono::milliseconds (kDoubleClickGapMs));
+            runFor (kClickStep);
             desktop.button (1, false);
-            runFor (std::chrono::milliseconds (kDoubleClickGapMs));
+            runFor (kClickStep);
         }
         if (verb == "press" || verb == "release")
             desktop.button (1, verb == "press");
@@ -243,7 +244,7 @@ private:
         const auto id = instanceNamed (name).findParameter (title);
         if (! id.has_value())
             throw StepError { "no parameter titled " + title };
-        controllerOf (name).setParamNormalized (*id, readNumber<float> (trim (assignment.substr (equals + 1))));
+        controllerOf (name).setParamNormalized (*id, readNumber<double> (trim (assignment.substr (equals + 1))));
     }
 
     void printSize (const std::string& name)
