@@ -10,6 +10,8 @@ packages=(
     libgtest-dev libbenchmark-dev
     # velqor-host shows the editor on an X server and plays input into it; the tests run it on Xvfb.
     libx11-dev libxtst-dev xvfb xauth
+    # The build applies a fix to a copy of one framework source.
+    patch
 )
 
 # The font files the build embeds, as cmake/VelqorResources.cmake lists them: each must be there

@@ -31,25 +31,39 @@ inline HostRun runHost (const juce::String& command, const juce::StringArray& ar
     return runProcess (commandLine);
 }
 
-// snapshot and interact show the editor on an X server: each run gets a virtual one of its own, so
-// that tests running side by side, or a desktop's other windows, never share its screen. Each test
-// process starts its search for a free server number at its own place.
-inline HostRun runHostInWindow (const juce::String& command, const juce::StringArray& args = {})
+// The command line run on an X server: each run gets a virtual one of its own, so that tests
+// running side by side, or a desktop's other windows, never share its screen. Each test process
+// starts its search for a free server number at its own place.
+inline juce::StringArray onOwnXServer (const juce::StringArray& commandLine)
 {
     const auto firstServer = juce::String (100 + static_cast<int> (::getpid() % 800));
-    juce::StringArray commandLine { "xvfb-run", "-a", "-n", firstServer, "-s", "-screen 0 2560x1700x24",
-                                    VELQOR_HOST_PATH, command, VELQOR_BUNDLE_PATH };
+    juce::StringArray wrapped { "xvfb-run", "-a", "-n", firstServer, "-s", "-screen 0 2560x1700x24" };
+    wrapped.addArray (commandLine);
+    return wrapped;
+}
+
+// snapshot and interact show the editor on an X server.
+inline HostRun runHostInWindow (const juce::String& command, const juce::StringArray& args = {})
+{
+    juce::StringArray commandLine { VELQOR_HOST_PATH, command, VELQOR_BUNDLE_PATH };
     commandLine.addArray (args);
-    return runProcess (commandLine);
+    return runProcess (onOwnXServer (commandLine));
+}
+
+// The text after "key: " on every line that starts with it, in order.
+inline juce::StringArray hostFields (const juce::String& output, const juce::String& key)
+{
+    juce::StringArray fields;
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.startsWith (key + ": "))
+            fields.add (line.fromFirstOccurrenceOf (": ", false, false));
+    return fields;
 }
 
 // The text after "key: " on the first line that starts with it.
 inline juce::String hostField (const juce::String& output, const juce::String& key)
 {
-    for (const auto& line : juce::StringArray::fromLines (output))
-        if (line.startsWith (key + ": "))
-            return line.fromFirstOccurrenceOf (": ", false, false);
-    return {};
+    return hostFields (output, key)[0];
 }
 
 // The value text of one parameter in a params listing ("  index | name | label | normalised | text").

@@ -1,0 +1,66 @@
+// Editors of several instances in a host that gives every plug-in window one shared run loop (as
+// Ardour does): closing one window, in either order a host may close it, must leave the others
+// running, and windows opened later must run too.
+
+#include "support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Into the middle of the response graph at the default window size, clear of every node. The
+// pointer enters first and then moves: entering alone is no move.
+const juce::String kPointerOverGraph = "move NAME 540,290; move NAME 560,300";
+
+// Steps that check an open window still runs: a parameter set through the controller reaches the
+// picture (the timer-driven refresh draws the band's node), and the pointer over the graph does
+// too (the cursor read-out). Saves three pictures: at rest, after the parameter, after the pointer.
+juce::String stillRunsSteps (const juce::String& name, PictureFiles& pictures, juce::StringArray& paths)
+{
+    paths = { pictures.path (name + "-rest"), pictures.path (name + "-parameter"), pictures.path (name + "-pointer") };
+    return "park; wait 300; snap " + name + " " + paths[0] + "; "
+         + "set " + name + " Band 1 In use=1; wait 600; snap " + name + " " + paths[1] + "; "
+         + kPointerOverGraph.replace ("NAME", name) + "; wait 600; snap " + name + " " + paths[2] + "; park; ";
+}
+
+void expectStillRuns (const juce::String& what, const juce::StringArray& paths)
+{
+    SCOPED_TRACE (what.toStdString());
+    const auto rest = PictureFiles::load (paths[0]), parameter = PictureFiles::load (paths[1]), pointer = PictureFiles::load (paths[2]);
+    ASSERT_TRUE (rest.isValid() && parameter.isValid() && pointer.isValid());
+    EXPECT_GT (countChangedPixels (rest, parameter), 20) << "the parameter change never reached the picture";
+    EXPECT_GT (countChangedPixels (parameter, pointer), 20) << "the pointer over the graph changed nothing";
+}
+
+class SharedRunLoop : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P (SharedRunLoop, ClosingOneWindowLeavesTheOthersRunning)
+{
+    const juce::String order = GetParam();
+    PictureFiles pictures;
+    juce::StringArray second, third, reopened;
+
+    juce::String script = "new A; new B; open A; open B; wait 500; close A " + order + "; wait 300; loop; ";
+    script << stillRunsSteps ("B", pictures, second);
+    script << "new C; open C; wait 500; " << stillRunsSteps ("C", pictures, third);
+    script << "close B " << order << "; close C " << order << "; wait 300; loop; ";
+    script << "new D; open D; wait 500; " << stillRunsSteps ("D", pictures, reopened);
+
+    const auto run = runTestHost (script);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    ASSERT_TRUE (run.output.contains ("done")) << run.output;
+
+    // The second window's handler is still registered with the loop once the first has closed.
+    EXPECT_NE (hostFields (run.output, "loop")[0].getIntValue(), 0) << run.output;
+
+    expectStillRuns ("the second window, after the first closed", second);
+    expectStillRuns ("a third window opened after that", third);
+    expectStillRuns ("a window opened after all had closed", reopened);
+}
+
+INSTANTIATE_TEST_SUITE_P (CloseOrders, SharedRunLoop, testing::Values ("removed-first", "frame-first"),
+                          [] (const auto& testInfo)
+                          { return juce::String (testInfo.param).removeCharacters ("-").toStdString(); });
+} // namespace

@@ -1,0 +1,157 @@
+#include "Desktop.h"
+
+#include <X11/Xlib.h>
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// A plug-in's own X calls may fail (no window manager answers on a bare server); carry on, as DAWs do.
+int ignoreError (Display*, XErrorEvent*) { return 0; }
+
+int lowestBit (unsigned long mask)
+{
+    int shift = 0;
+    for (; mask != 0 && (mask & 1ul) == 0; mask >>= 1)
+        ++shift;
+    return shift;
+}
+
+unsigned char channel (unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    const auto maximum = mask >> lowestBit (mask);
+    return static_cast<unsigned char> (((pixel & mask) >> lowestBit (mask)) * 255ul / maximum);
+}
+
+struct ImageDestroyer
+{
+    void operator() (XImage* image) const { XDestroyImage (image); }
+};
+
+struct FileCloser
+{
+    void operator() (std::FILE* file) const { std::fclose (file); }
+};
+} // namespace
+
+void Desktop::prepareProcess()
+{
+    XInitThreads();
+    XSetErrorHandler (ignoreError);
+}
+
+Desktop::Desktop() : display (XOpenDisplay (nullptr))
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (display != nullptr && ! XTestQueryExtension (display, &event, &error, &major, &minor))
+    {
+        XCloseDisplay (display);
+        display = nullptr;
+    }
+}
+
+Desktop::~Desktop()
+{
+    if (display != nullptr)
+        XCloseDisplay (display);
+}
+
+WindowId Desktop::createWindow (Point position, Size size) const
+{
+    const auto screen = DefaultScreen (display);
+    const auto window = XCreateSimpleWindow (display, RootWindow (display, screen), position.x, position.y,
+                                             static_cast<unsigned> (size.width), static_cast<unsigned> (size.height), 0,
+                                             BlackPixel (display, screen), BlackPixel (display, screen));
+    XMapWindow (display, window);
+    XSync (display, False);
+    return window;
+}
+
+void Desktop::destroyWindow (WindowId window) const
+{
+    XDestroyWindow (display, window);
+    XSync (display, False);
+}
+
+void Desktop::resizeWindow (WindowId window, Size size) const
+{
+    XResizeWindow (display, window, static_cast<unsigned> (size.width), static_cast<unsigned> (size.height));
+    XSync (display, False);
+}
+
+Size Desktop::windowSize (WindowId window) const
+{
+    WindowId root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry (display, window, &root, &x, &y, &width, &height, &border, &depth);
+    return { static_cast<int> (width), static_cast<int> (height) };
+}
+
+bool Desktop::saveWindowPicture (WindowId window, const std::string& file) const
+{
+    XSync (display, False);
+    const auto size = windowSize (window);
+    int x = 0, y = 0;
+    WindowId child = 0;
+    XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+
+    // From the root window: what the screen shows there, the plug-in's own windows inside included.
+    std::unique_ptr<XImage, ImageDestroyer> image (XGetImage (display, DefaultRootWindow (display), x, y,
+                                                             static_cast<unsigned> (size.width),
+                                                             static_cast<unsigned> (size.height), AllPlanes, ZPixmap));
+    std::unique_ptr<std::FILE, FileCloser> out (std::fopen (file.c_str(), "wb"));
+    if (image == nullptr || out == nullptr)
+        return false;
+
+    std::vector<unsigned char> rgb;
+    rgb.reserve (static_cast<size_t> (size.width) * static_cast<size_t> (size.height) * 3);
+    for (int row = 0; row < size.height; ++row)
+        for (int column = 0; column < size.width; ++column)
+        {
+            const auto pixel = XGetPixel (image.get(), column, row);
+            rgb.push_back (channel (pixel, image->red_mask));
+            rgb.push_back (channel (pixel, image->green_mask));
+            rgb.push_back (channel (pixel, image->blue_mask));
+        }
+    std::fprintf (out.get(), "P6\n%d %d\n255\n", size.width, size.height);
+    return std::fwrite (rgb.data(), 1, rgb.size(), out.get()) == rgb.size() && std::fflush (out.get()) == 0;
+}
+
+void Desktop::movePointer (WindowId window, Point point) const
+{
+    int x = 0, y = 0;
+    WindowId child = 0;
+    XTranslateCoordinates (display, window, DefaultRootWindow (display), point.x, point.y, &x, &y, &child);
+    XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+    XFlush (display);
+}
+
+void Desktop::button (int number, bool down) const
+{
+    XTestFakeButtonEvent (display, static_cast<unsigned> (number), down ? True : False, CurrentTime);
+    XFlush (display);
+}
+
+void Desktop::parkPointer() const
+{
+    const auto screen = DefaultScreen (display);
+    XTestFakeMotionEvent (display, screen, DisplayWidth (display, screen) - 1, DisplayHeight (display, screen) - 1, CurrentTime);
+    XFlush (display);
+}
+
+void Desktop::drainEvents() const
+{
+    while (XPending (display) > 0)
+    {
+        XEvent event;
+        XNextEvent (display, &event);
+    }
+}

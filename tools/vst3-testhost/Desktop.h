@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+
+struct _XDisplay;
+
+// An X window's ID (the X headers stay inside Desktop.cpp: their macros clash with the interfaces').
+using WindowId = unsigned long;
+
+struct Point
+{
+    int x = 0, y = 0;
+};
+
+struct Size
+{
+    int width = 0, height = 0;
+};
+
+// The host's own connection to the X server: its top-level windows for the plug-in views, what the
+// server shows in them, and a user's pointer played in through the X test extension.
+class Desktop
+{
+public:
+    // Call before anything else talks to X: the plug-in uses Xlib from more than one thread.
+    static void prepareProcess();
+
+    Desktop();
+    ~Desktop();
+
+    Desktop (const Desktop&) = delete;
+    Desktop& operator= (const Desktop&) = delete;
+
+    // False without a display, or one without the test extension.
+    bool isOpen() const { return display != nullptr; }
+
+    WindowId createWindow (Point position, Size size) const;
+    void destroyWindow (WindowId window) const;
+    void resizeWindow (WindowId window, Size size) const;
+    Size windowSize (WindowId window) const;
+
+    // What the screen shows over the window, as a binary PPM file (P6).
+    bool saveWindowPicture (WindowId window, const std::string& file) const;
+
+    // Window pixels to the screen's; the pointer and its buttons (1 left).
+    void movePointer (WindowId window, Point point) const;
+    void button (int number, bool down) const;
+
+    // To the screen's bottom-right corner, where no window is.
+    void parkPointer() const;
+
+    // Reads and drops the events of the host's own windows.
+    void drainEvents() const;
+
+private:
+    _XDisplay* display = nullptr;
+};

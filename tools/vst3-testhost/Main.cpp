@@ -1,0 +1,398 @@
+// vst3-testhost: hosts a VST3 bundle's editors the way Linux DAWs do, without the framework the
+// plug-in is built on, and plays a script of steps into them, printing what it observes.
+
+#include "Instance.h"
+#include "Module.h"
+#include "PluginWindow.h"
+#include "RunLoop.h"
+#include "Desktop.h"
+
+#include <array>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+using namespace Steinberg;
+
+namespace
+{
+const char* const kUsage = R"(usage: vst3-testhost BUNDLE SCRIPT
+
+Loads the bundle's module, then plays the script's steps (separated by ";") and prints what it
+observes. Every plug-in window gets the one shared run loop; it runs for a moment after every step.
+Needs an X display with the test extension (run under xvfb-run).
+
+  new NAME              make an instance: component and controller, connected, active
+  open NAME [SCALE]     open its editor in a window of its own; SCALE: content scale set before
+                        the view is attached
+  close NAME ORDER      close the window; ORDER: removed-first (removed(), then setFrame(nullptr))
+                        or frame-first (the reverse)
+  scale NAME FACTOR     set the open view's content scale
+  size NAME             print the view's size and whether it can be resized
+  constrain NAME WxH    print the size the view's checkSizeConstraint makes of WxH
+  resize NAME WxH       resize the window as a user does: checked size, window, onSize
+  frame NAME            print the size the plug-in last asked for and the window's size
+  snap NAME FILE        save what the window shows as a PPM picture
+  move NAME X,Y         move the pointer to window pixel X,Y (also press, release, click, dclick)
+  park                  move the pointer off every window
+  set NAME TITLE=VALUE  set a parameter's normalised value through the controller
+  save NAME FILE        save the component's state (load NAME FILE restores it)
+  drop-controller NAME  terminate and release the controller, with its view still open
+  gestures NAME         print the edit gestures the controller reported
+  loop                  print what the run loop holds
+  delete NAME           close the window (removed-first) and release the instance
+  wait MS               run the loop for MS milliseconds
+)";
+
+constexpr std::chrono::milliseconds kAfterStep { 20 };
+// How long a click holds the button, and the gap between the clicks of a double-click.
+constexpr std::chrono::milliseconds kClickStep { 30 };
+
+// Four places on a 2560x1700 desktop where default-sized windows do not overlap.
+constexpr std::array<Point, 4> kWindowPlaces { { { 0, 0 }, { 1200, 0 }, { 0, 760 }, { 1200, 760 } } };
+
+struct StepError
+{
+    std::string message;
+};
+
+std::vector<std::string> split (const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream stream (text);
+    while (std::getline (stream, part, separator))
+        parts.push_back (part);
+    return parts;
+}
+
+std::string trim (const std::string& text)
+{
+    const auto first = text.find_first_not_of (" \t\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr (first, text.find_last_not_of (" \t\n") - first + 1);
+}
+
+template <typename Number>
+Number readNumber (const std::string& text)
+{
+    std::istringstream stream (text);
+    Number value {};
+    stream >> value;
+    if (text.empty() || stream.fail() || ! stream.eof())
+        throw StepError { "not a number: " + text };
+    return value;
+}
+
+// "X,Y" or "WxH"
+std::pair<int, int> readPair (const std::string& text, char separator)
+{
+    const auto parts = split (text, separator);
+    if (parts.size() != 2)
+        throw StepError { "expected two numbers separated by '" + std::string (1, separator) + "': " + text };
+    return { readNumber<int> (parts[0]), readNumber<int> (parts[1]) };
+}
+
+std::string describe (Size size) { return std::to_string (size.width) + "x" + std::to_string (size.height); }
+
+std::vector<char> readFile (const std::string& file)
+{
+    std::ifstream in (file, std::ios::binary);
+    if (! in)
+        throw StepError { "cannot read " + file };
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+class Session
+{
+public:
+    Session (const Module& loaded, const Desktop& shownOn) : module (loaded), desktop (shownOn), runLoop (owned (new RunLoop())), host (owned (new HostApplication())) {}
+
+    ~Session()
+    {
+        // Windows first: a view refers to its controller and processor.
+        windows.clear();
+        runFor (kAfterStep);
+        instances.clear();
+    }
+
+    Session (const Session&) = delete;
+    Session& operator= (const Session&) = delete;
+
+    void play (const std::string& step)
+    {
+        std::istringstream words (step);
+        std::string verb, name;
+        words >> verb >> name;
+        std::string rest;
+        std::getline (words, rest);
+        rest = trim (rest);
+
+        if (verb == "wait")
+            runFor (std::chrono::milliseconds (readNumber<int> (name)));
+        else if (verb == "park")
+            desktop.parkPointer();
+        else if (verb == "loop")
+            std::cout << "loop: " << runLoop->descriptorCount() << " descriptors, " << runLoop->timerCount() << " timers\n";
+        else if (verb == "new")
+            newInstance (name);
+        else
+            playOnInstance (verb, name, rest);
+        runFor (kAfterStep);
+    }
+
+private:
+    struct OpenWindow
+    {
+        std::unique_ptr<PluginWindow> window;
+        size_t place;
+    };
+
+    void runFor (std::chrono::milliseconds duration)
+    {
+        runLoop->run (duration, [this] { desktop.drainEvents(); });
+    }
+
+    void newInstance (const std::string& name)
+    {
+        if (name.empty() || instances.count (name) != 0)
+            throw StepError { "give each instance a new name" };
+        std::string error;
+        auto instance = Instance::create (module, *host, error);
+        if (instance == nullptr)
+            throw StepError { error };
+        instances[name] = std::move (instance);
+    }
+
+    Instance& instanceNamed (const std::string& name)
+    {
+        const auto it = instances.find (name);
+        if (it == instances.end())
+            throw StepError { "no instance named " + name };
+        return *it->second;
+    }
+
+    PluginWindow& windowOf (const std::string& name)
+    {
+        const auto it = windows.find (name);
+        if (it == windows.end())
+            throw StepError { name + " has no open window" };
+        return *it->second.window;
+    }
+
+    Vst::IEditController& controllerOf (const std::string& name)
+    {
+        auto* controller = instanceNamed (name).getController();
+        if (controller == nullptr)
+            throw StepError { "the controller of " + name + " was dropped" };
+        return *controller;
+    }
+
+    void open (const std::string& name, const std::string& scaleText)
+    {
+        if (windows.count (name) != 0)
+            throw StepError { name + " already has an open window" };
+        std::optional<float> scale;
+        if (! scaleText.empty())
+            scale = readNumber<float> (scaleText);
+
+        size_t place = 0;
+        for (const auto& entry : windows)
+            place = std::max (place, entry.second.place + 1);
+        std::string error;
+        auto window = PluginWindow::open (controllerOf (name), desktop, *runLoop, kWindowPlaces[place % kWindowPlaces.size()], scale, error);
+        if (window == nullptr)
+            throw StepError { error };
+        windows[name] = { std::move (window), place };
+    }
+
+    void close (const std::string& name, const std::string& order)
+    {
+        if (order != "removed-first" && order != "frame-first")
+            throw StepError { "close order is removed-first or frame-first, not " + order };
+        windowOf (name).close (order == "removed-first" ? CloseOrder::removedFirst : CloseOrder::frameFirst);
+        windows.erase (name);
+    }
+
+    void pointer (const std::string& verb, const std::string& name, const std::string& at)
+    {
+        const auto [x, y] = readPair (at, ',');
+        const auto window = windowOf (name).getWindow();
+        desktop.movePointer (window, { x, y });
+        runFor (kAfterStep);
+        const int clicks = verb == "dclick" ? 2 : verb == "click" ? 1 : 0;
+        for (int i = 0; i < clicks; ++i)
+        {
+            desktop.button (1, true);
+            runFor (kClickStep);
+            desktop.button (1, false);
+            runFor (kClickStep);
+        }
+        if (verb == "press" || verb == "release")
+            desktop.button (1, verb == "press");
+    }
+
+    void set (const std::string& name, const std::string& assignment)
+    {
+        const auto equals = assignment.rfind ('=');
+        if (equals == std::string::npos)
+            throw StepError { "set takes TITLE=VALUE" };
+        const auto title = trim (assignment.substr (0, equals));
+        const auto id = instanceNamed (name).findParameter (title);
+        if (! id.has_value())
+            throw StepError { "no parameter titled " + title };
+        controllerOf (name).setParamNormalized (*id, readNumber<double> (trim (assignment.substr (equals + 1))));
+    }
+
+    void printSize (const std::string& name)
+    {
+        auto& view = windowOf (name).getView();
+        ViewRect rect;
+        view.getSize (&rect);
+        std::cout << "size " << name << ": " << describe (sizeOf (rect)) << "\n";
+        std::cout << "can resize " << name << ": " << (view.canResize() == kResultTrue ? "yes" : "no") << "\n";
+    }
+
+    void printGestures (const std::string& name)
+    {
+        const auto& instance = instanceNamed (name);
+        const auto counts = instance.getGestures().snapshot();
+        GestureRecorder::Counts total;
+        for (const auto& entry : counts)
+        {
+            total.begun += entry.second.begun;
+            total.performed += entry.second.performed;
+            total.ended += entry.second.ended;
+        }
+        std::cout << "gestures " << name << ": begun " << total.begun << ", performed " << total.performed << ", ended " << total.ended << "\n";
+        for (const auto& [id, count] : counts)
+            if (count.begun != count.ended)
+                std::cout << "unbalanced gesture " << name << ": " << instance.parameterTitle (id) << " begun " << count.begun
+                          << ", ended " << count.ended << "\n";
+    }
+
+    void playOnInstance (const std::string& verb, const std::string& name, const std::string& rest)
+    {
+        if (verb == "open")
+            open (name, rest);
+        else if (verb == "close")
+            close (name, rest);
+        else if (verb == "scale")
+        {
+            if (! windowOf (name).setContentScale (readNumber<float> (rest)))
+                throw StepError { "the view does not take a content scale" };
+        }
+        else if (verb == "size")
+            printSize (name);
+        else if (verb == "constrain")
+        {
+            const auto [width, height] = readPair (rest, 'x');
+            ViewRect rect (0, 0, width, height);
+            windowOf (name).getView().checkSizeConstraint (&rect);
+            std::cout << "constrain " << name << " " << rest << ": " << describe (sizeOf (rect)) << "\n";
+        }
+        else if (verb == "resize")
+        {
+            const auto [width, height] = readPair (rest, 'x');
+            std::cout << "resized " << name << ": " << describe (windowOf (name).resizeTo ({ width, height })) << "\n";
+        }
+        else if (verb == "frame")
+        {
+            const auto& window = windowOf (name);
+            const auto requested = window.lastRequest();
+            std::cout << "frame " << name << ": asked " << (requested.has_value() ? describe (*requested) : "nothing")
+                      << ", window " << describe (window.windowSize()) << "\n";
+        }
+        else if (verb == "snap")
+        {
+            if (! desktop.saveWindowPicture (windowOf (name).getWindow(), rest))
+                throw StepError { "cannot save the picture to " + rest };
+            std::cout << "snap " << name << ": " << rest << "\n";
+        }
+        else if (verb == "move" || verb == "press" || verb == "release" || verb == "click" || verb == "dclick")
+            pointer (verb, name, rest);
+        else if (verb == "set")
+            set (name, rest);
+        else if (verb == "save")
+        {
+            std::vector<char> state;
+            if (! instanceNamed (name).saveState (state) || ! std::ofstream (rest, std::ios::binary).write (state.data(), static_cast<std::streamsize> (state.size())))
+                throw StepError { "cannot save the state of " + name + " to " + rest };
+        }
+        else if (verb == "load")
+        {
+            if (! instanceNamed (name).loadState (readFile (rest)))
+                throw StepError { name + " did not take the state in " + rest };
+        }
+        else if (verb == "drop-controller")
+            instanceNamed (name).dropController();
+        else if (verb == "gestures")
+            printGestures (name);
+        else if (verb == "delete")
+        {
+            instanceNamed (name);
+            windows.erase (name);
+            runFor (kAfterStep);
+            instances.erase (name);
+        }
+        else
+            throw StepError { "unknown step: " + verb };
+    }
+
+    const Module& module;
+    const Desktop& desktop;
+    IPtr<RunLoop> runLoop;
+    IPtr<HostApplication> host;
+    std::map<std::string, std::unique_ptr<Instance>> instances;
+    std::map<std::string, OpenWindow> windows;
+};
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    if (argc != 3)
+    {
+        std::cerr << kUsage;
+        return 2;
+    }
+
+    Desktop::prepareProcess();
+    Desktop desktop;
+    if (! desktop.isOpen())
+    {
+        std::cerr << "vst3-testhost: no X display with the test extension (run under xvfb-run)\n";
+        return 1;
+    }
+
+    std::string error;
+    const auto module = Module::load (argv[1], error);
+    if (module == nullptr)
+    {
+        std::cerr << "vst3-testhost: " << error << "\n";
+        return 1;
+    }
+
+    {
+        Session session (*module, desktop);
+        for (const auto& part : split (argv[2], ';'))
+        {
+            const auto step = trim (part);
+            if (step.empty())
+                continue;
+            try
+            {
+                session.play (step);
+            }
+            catch (const StepError& failure)
+            {
+                std::cerr << "vst3-testhost: " << step << ": " << failure.message << "\n";
+                return 1;
+            }
+        }
+    }
+    std::cout << "done\n";
+    return 0;
+}
