@@ -77,7 +77,7 @@ public:
                 const bool low = i < kNumBands / 2;
                 const int band = processor.addBand (static_cast<int> (low ? FilterShape::LowCut : FilterShape::HighCut),
                                                     low ? 20.0 + 10.0 * i : 12000.0 + 1000.0 * (i - kNumBands / 2), 0.0, 0.707);
-                processor.setBandParameter (band, "slope", static_cast<float> (kSlopeChoicesDbPerOct.size() - 1));
+                processor.setBandParameter (band, BandParam::slope, static_cast<float> (kSlopeChoicesDbPerOct.size() - 1));
             }
             else
             {
@@ -97,9 +97,9 @@ public:
         for (int i = 0; i < kNumBands; ++i)
         {
             const double theta = phase + 0.5 * i;
-            processor.setBandParameter (i, "freq", static_cast<float> (flatBandFrequency (i) * std::pow (2.0, std::sin (theta))));
-            processor.setBandParameter (i, "gain", static_cast<float> (6.0 * std::sin (theta + 1.0)));
-            processor.setBandParameter (i, "q", static_cast<float> (std::pow (2.0, std::sin (theta + 2.0))));
+            processor.setBandParameter (i, BandParam::freq, static_cast<float> (flatBandFrequency (i) * std::pow (2.0, std::sin (theta))));
+            processor.setBandParameter (i, BandParam::gain, static_cast<float> (6.0 * std::sin (theta + 1.0)));
+            processor.setBandParameter (i, BandParam::q, static_cast<float> (std::pow (2.0, std::sin (theta + 2.0))));
         }
     }
 

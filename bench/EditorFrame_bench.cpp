@@ -62,11 +62,11 @@ public:
         for (const auto& b : bands)
         {
             const int index = processor.addBand (static_cast<int> (b.shape), b.freq, b.gain, b.q);
-            processor.setBandParameter (index, "place", static_cast<float> (b.place));
+            processor.setBandParameter (index, BandParam::place, static_cast<float> (b.place));
         }
 
-        processor.analyzerMode = 2;
-        processor.analyzerResolution = 3;
+        processor.editorSettings.analyzerMode = 2;
+        processor.editorSettings.analyzerResolution = 3;
         processor.prepareToPlay (sampleRate, samplesPerTick);
 
         juce::Random random (99);
@@ -76,7 +76,7 @@ public:
 
         editor = std::make_unique<EQEditor> (processor);
         editor->setSize (width, height);
-        editor->selectBand (changingBand);
+        editor->model().selectBand (changingBand);
         image = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
     }
 
@@ -92,7 +92,7 @@ public:
     void changeBand()
     {
         gainUp = ! gainUp;
-        processor.setBandParameter (changingBand, "gain", gainUp ? 4.5f : 4.0f);
+        processor.setBandParameter (changingBand, BandParam::gain, gainUp ? 4.5f : 4.0f);
     }
 
     void tick() { editor->refreshFromProcessor(); }

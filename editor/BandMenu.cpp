@@ -1,7 +1,6 @@
 #include "editor/BandMenu.h"
 
-#include "editor/EQEditor.h"
-#include "processor/EQProcessor.h"
+#include "editor/EditorModel.h"
 #include "processor/ParameterLayout.h"
 
 namespace
@@ -14,66 +13,44 @@ juce::PopupMenu choiceMenu (const juce::StringArray& names, int base, int curren
         menu.addItem (base + i, names[i], true, i == current);
     return menu;
 }
-
-// Solo toggles: choosing it on the soloed band ends the solo, on any other band moves it there.
-void toggleSolo (std::atomic<int>& soloBand, int band)
-{
-    auto current = soloBand.load();
-    while (! soloBand.compare_exchange_weak (current, current == band ? -1 : band))
-    {
-    }
-}
 } // namespace
 
-juce::StringArray bandChoiceNames (EQProcessor& processor, const char* suffix)
+juce::PopupMenu createBandMenu (EditorModel& model, int band)
 {
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (bandParameterId (0, suffix))))
-        return choice->choices;
-    return {};
-}
-
-juce::PopupMenu createBandMenu (EQProcessor& processor, int band)
-{
-    const auto settings = processor.getBandSettings()[static_cast<size_t> (band)];
+    const auto settings = model.control().getBandSettings()[static_cast<size_t> (band)];
 
     juce::PopupMenu menu;
     menu.addSectionHeader ("Band " + juce::String (band + 1));
-    menu.addSubMenu ("Shape", choiceMenu (bandChoiceNames (processor, "type"), kBandMenuShapeBase, settings.type));
-    menu.addSubMenu ("Slope", choiceMenu (bandChoiceNames (processor, "slope"), kBandMenuSlopeBase, slopeChoiceIndex (settings.slopeDbPerOct)),
+    menu.addSubMenu ("Shape", choiceMenu (bandChoiceNames (BandParam::type), kBandMenuShapeBase, settings.type));
+    menu.addSubMenu ("Slope", choiceMenu (bandChoiceNames (BandParam::slope), kBandMenuSlopeBase, slopeChoiceIndex (settings.slopeDbPerOct)),
                      shapeUsesSlope (settings.type));
-    menu.addSubMenu ("Stereo", choiceMenu (bandChoiceNames (processor, "place"), kBandMenuPlaceBase, settings.place));
+    menu.addSubMenu ("Stereo", choiceMenu (bandChoiceNames (BandParam::place), kBandMenuPlaceBase, settings.place));
     menu.addSeparator();
     menu.addItem (kBandMenuOn, "On", true, settings.on);
-    menu.addItem (kBandMenuSolo, "Solo (listen to this band)", true, processor.soloBand.load() == band);
+    menu.addItem (kBandMenuSolo, "Solo (listen to this band)", true, model.soloBand() == band);
     menu.addItem (kBandMenuRemove, "Remove band");
     return menu;
 }
 
-void applyBandMenuResult (EQEditor& editor, int band, int result)
+void applyBandMenuResult (EditorModel& model, int band, int result)
 {
-    auto& processor = editor.processor;
     if (result == 0 || band < 0 || band >= kNumBands)
         return;
 
-    const auto live = processor.getBandSettings()[static_cast<size_t> (band)];
+    const auto live = model.control().getBandSettings()[static_cast<size_t> (band)];
     if (! live.used)
         return;
 
     if (result >= kBandMenuPlaceBase)
-        processor.setBandParameter (band, "place", static_cast<float> (result - kBandMenuPlaceBase));
+        model.setBandValue (band, BandParam::place, static_cast<float> (result - kBandMenuPlaceBase));
     else if (result >= kBandMenuSlopeBase)
-        processor.setBandParameter (band, "slope", static_cast<float> (result - kBandMenuSlopeBase));
+        model.setBandValue (band, BandParam::slope, static_cast<float> (result - kBandMenuSlopeBase));
     else if (result >= kBandMenuShapeBase)
-        processor.setBandParameter (band, "type", static_cast<float> (result - kBandMenuShapeBase));
+        model.setBandValue (band, BandParam::type, static_cast<float> (result - kBandMenuShapeBase));
     else if (result == kBandMenuOn)
-        processor.setBandParameter (band, "on", live.on ? 0.0f : 1.0f);
+        model.setBandValue (band, BandParam::on, live.on ? 0.0f : 1.0f);
     else if (result == kBandMenuSolo)
-        toggleSolo (processor.soloBand, band);
+        model.toggleSolo (band);
     else if (result == kBandMenuRemove)
-    {
-        processor.removeBand (band);
-        editor.selectBand (-1);
-    }
-
-    editor.bandPanel.refresh();
+        model.removeBand (band);
 }

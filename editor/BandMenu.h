@@ -2,8 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class EQEditor;
-class EQProcessor;
+class EditorModel;
 
 // The right-click menu of a band on the graph: what it offers and what a chosen item does.
 
@@ -18,12 +17,9 @@ enum BandMenuItem : int
     kBandMenuPlaceBase = 300
 };
 
-// The texts of a band's choice parameter ("type", "slope" or "place"), as the host shows them.
-juce::StringArray bandChoiceNames (EQProcessor& processor, const char* suffix);
-
-// The menu of a band, from its live settings and the processor's solo.
-juce::PopupMenu createBandMenu (EQProcessor& processor, int band);
+// The menu of a band, from its live settings and the solo.
+juce::PopupMenu createBandMenu (EditorModel&, int band);
 
 // Carries out a chosen item (0: dismissed) for the band. The choice arrives after the menu closes,
 // so a band that has gone out of use meanwhile, or an index outside the bands, is left alone.
-void applyBandMenuResult (EQEditor& editor, int band, int result);
+void applyBandMenuResult (EditorModel&, int band, int result);

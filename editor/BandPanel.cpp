@@ -1,9 +1,6 @@
 #include "editor/BandPanel.h"
 
-#include "editor/BandMenu.h"
-#include "editor/EQEditor.h"
 #include "editor/ValueText.h"
-#include "processor/EQProcessor.h"
 #include "processor/ParameterLayout.h"
 #include "theme/Fonts.h"
 #include "theme/Palette.h"
@@ -33,11 +30,11 @@ juce::Rectangle<int> rowControlBounds (juce::Rectangle<int>& column)
 }
 } // namespace
 
-BandPanel::BandPanel (EQEditor& owner) : editor (owner)
+BandPanel::BandPanel (EditorModel& m) : model (m)
 {
-    shapeBox.addItemList (bandChoiceNames (editor.processor, "type"), 1);
-    slopeBox.addItemList (bandChoiceNames (editor.processor, "slope"), 1);
-    placeBox.addItemList (bandChoiceNames (editor.processor, "place"), 1);
+    shapeBox.addItemList (bandChoiceNames (BandParam::type), 1);
+    slopeBox.addItemList (bandChoiceNames (BandParam::slope), 1);
+    placeBox.addItemList (bandChoiceNames (BandParam::place), 1);
 
     shapeBox.setTooltip ("Filter shape");
     slopeBox.setTooltip ("Steepness of the cut filter");
@@ -63,40 +60,18 @@ BandPanel::BandPanel (EQEditor& owner) : editor (owner)
     removeButton.setTooltip ("Remove the band (or double-click its node)");
     addButton.setTooltip ("Add a band at 1 kHz");
 
-    soloButton.onClick = [this]
-    {
-        editor.processor.soloBand.exchange (soloButton.getToggleState() ? selection() : -1);
-    };
-
-    removeButton.onClick = [this]
-    {
-        const int band = selection();
-        if (band < 0)
-            return;
-
-        editor.processor.removeBand (band);
-        if (editor.processor.soloBand.load() >= 0)
-            editor.processor.soloBand.exchange (-1);
-        editor.selectedBand = -1;
-        refresh();
-        editor.graph.repaint();
-    };
-
-    addButton.onClick = [this]
-    {
-        const int band = editor.processor.addBand (static_cast<int> (FilterShape::Bell), 1000.0, 0.0, 1.0);
-        if (band < 0)
-            return;
-
-        // The new band shows at once rather than at the next tick.
-        editor.bandSnapshot = editor.processor.getBandSettings();
-        editor.selectBand (band);
-    };
+    soloButton.onClick = [this] { model.setSolo (model.selectedBand(), soloButton.getToggleState()); };
+    removeButton.onClick = [this] { model.removeBand (model.selectedBand()); };
+    addButton.onClick = [this] { model.addBand (FilterShape::Bell, 1000.0, 0.0, 1.0); };
 
     refresh();
+    model.addListener (this);
 }
 
-BandPanel::~BandPanel() = default;
+BandPanel::~BandPanel()
+{
+    model.removeListener (this);
+}
 
 juce::Rectangle<int> BandPanel::slotBounds (int band)
 {
@@ -104,14 +79,14 @@ juce::Rectangle<int> BandPanel::slotBounds (int band)
 }
 
 //==============================================================================
-int BandPanel::selection() const
+void BandPanel::modelChanged (const ModelChange&)
 {
-    return juce::isPositiveAndBelow (editor.selectedBand, kNumBands) ? editor.selectedBand : -1;
+    refresh();
 }
 
 void BandPanel::refresh()
 {
-    const int band = selection();
+    const int band = model.selectedBand();
     const bool bound = band >= 0;
 
     for (auto* control : std::initializer_list<juce::Component*> { &shapeBox, &slopeBox, &placeBox, &freqSlider, &gainSlider,
@@ -123,11 +98,10 @@ void BandPanel::refresh()
 
     if (bound)
     {
-        // Fresh from the parameters: a shape changed by the host or the graph's menu shows at once.
-        const int shape = editor.processor.getBandSettings()[static_cast<size_t> (band)].type;
+        const int shape = model.band (band).type;
         gainSlider.setEnabled (shapeUsesGain (shape));
         slopeBox.setEnabled (shapeUsesSlope (shape));
-        soloButton.setToggleState (editor.processor.soloBand.load() == band, juce::dontSendNotification);
+        soloButton.setToggleState (model.soloBand() == band, juce::dontSendNotification);
     }
 
     repaint();
@@ -147,15 +121,14 @@ void BandPanel::bindTo (int band)
     if (band < 0)
         return;
 
-    auto& state = editor.processor.parameters;
-    const auto id = [band] (const char* suffix) { return bandParameterId (band, suffix); };
-    freqAttachment = std::make_unique<KnobAttachment> (*state.getParameter (id ("freq")), freqSlider);
-    gainAttachment = std::make_unique<KnobAttachment> (*state.getParameter (id ("gain")), gainSlider);
-    qAttachment = std::make_unique<KnobAttachment> (*state.getParameter (id ("q")), qSlider);
-    typeAttachment = std::make_unique<ComboBoxAttachment> (state, id ("type"), shapeBox);
-    slopeAttachment = std::make_unique<ComboBoxAttachment> (state, id ("slope"), slopeBox);
-    placeAttachment = std::make_unique<ComboBoxAttachment> (state, id ("place"), placeBox);
-    onAttachment = std::make_unique<ButtonAttachment> (state, id ("on"), onButton);
+    const auto parameter = [this, band] (BandParam p) -> juce::RangedAudioParameter& { return model.control().bandParameter (band, p); };
+    freqAttachment = std::make_unique<KnobAttachment> (parameter (BandParam::freq), freqSlider);
+    gainAttachment = std::make_unique<KnobAttachment> (parameter (BandParam::gain), gainSlider);
+    qAttachment = std::make_unique<KnobAttachment> (parameter (BandParam::q), qSlider);
+    typeAttachment = std::make_unique<ComboBoxAttachment> (parameter (BandParam::type), shapeBox);
+    slopeAttachment = std::make_unique<ComboBoxAttachment> (parameter (BandParam::slope), slopeBox);
+    placeAttachment = std::make_unique<ComboBoxAttachment> (parameter (BandParam::place), placeBox);
+    onAttachment = std::make_unique<ButtonAttachment> (parameter (BandParam::on), onButton);
 
     // A slider attachment installs the parameter's own texts; ours go back on top.
     installValueTexts();
@@ -194,8 +167,8 @@ void BandPanel::mouseDown (const juce::MouseEvent& e)
         // The hit square is 3 px larger than the slot on every side, and gapless between slots.
         if (slotBounds (band).expanded (3).toFloat().contains (e.position))
         {
-            if (editor.bandSnapshot[static_cast<size_t> (band)].used)
-                editor.selectBand (band);
+            if (model.isUsed (band))
+                model.selectBand (band);
             return;
         }
     }
@@ -237,7 +210,7 @@ void BandPanel::paint (juce::Graphics& g)
 
     for (int band = 0; band < kNumBands; ++band)
     {
-        const auto& settings = editor.bandSnapshot[static_cast<size_t> (band)];
+        const auto& settings = model.band (band);
         const auto slot = slotBounds (band);
         const auto square = slot.toFloat();
         const auto colour = eqtheme::bandColour (band);
@@ -247,7 +220,7 @@ void BandPanel::paint (juce::Graphics& g)
         {
             g.setColour (settings.on ? colour : colour.withAlpha (0.25f));
             g.fillEllipse (square);
-            if (band == selection())
+            if (band == model.selectedBand())
             {
                 g.setColour (juce::Colours::white);
                 g.drawEllipse (square.getX() - 2.5f, square.getY() - 2.5f, 31.0f, 31.0f, 1.5f);
@@ -269,7 +242,7 @@ void BandPanel::paint (juce::Graphics& g)
     g.setColour (eqtheme::outline);
     g.drawVerticalLine (246, 14.0f, static_cast<float> (getHeight() - 14));
 
-    if (const int band = selection(); band >= 0)
+    if (const int band = model.selectedBand(); band >= 0)
         paintSelectedBand (g, band);
     else
         paintHelp (g);
@@ -282,7 +255,7 @@ bool BandPanel::showsMouseHints() const
 
 void BandPanel::paintSelectedBand (juce::Graphics& g, int band)
 {
-    const int shape = editor.bandSnapshot[static_cast<size_t> (band)].type;
+    const int shape = model.band (band).type;
     g.setColour (eqtheme::bandColour (band));
     g.setFont (eqtheme::capsFont (10.5f));
     g.drawText ("BAND " + juce::String (band + 1) + "  /  " + shapeBox.getItemText (shape).toUpperCase(),

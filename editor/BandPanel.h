@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorModel.h"
 #include "editor/FineDragSlider.h"
 #include "editor/KnobAttachment.h"
 
@@ -7,17 +8,16 @@
 
 #include <memory>
 
-class EQEditor;
-
 // The strip along the bottom of the editor: the twelve band slots, "+", and the selected band's
-// controls bound to its parameters. Message thread only.
-class BandPanel : public juce::Component
+// controls bound to its parameters. It follows the model. Message thread only.
+class BandPanel : public juce::Component,
+                  private EditorModel::Listener
 {
 public:
-    explicit BandPanel (EQEditor&);
+    explicit BandPanel (EditorModel&);
     ~BandPanel() override;
 
-    // Brings the panel in line with the editor's selection and band snapshot.
+    // Brings the panel in line with the model's selection, bands and solo.
     void refresh();
 
     void paint (juce::Graphics&) override;
@@ -34,10 +34,10 @@ public:
     juce::TextButton removeButton { "REMOVE" }, addButton { "+" };
 
 private:
-    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    using ComboBoxAttachment = juce::ComboBoxParameterAttachment;
+    using ButtonAttachment = juce::ButtonParameterAttachment;
 
-    EQEditor& editor;
+    EditorModel& model;
 
     // Declared after the controls, so they are destroyed before them.
     std::unique_ptr<KnobAttachment> freqAttachment, gainAttachment, qAttachment;
@@ -47,8 +47,7 @@ private:
     // The band the attachments belong to: -1 none, -2 never bound, so the first refresh counts as a change.
     int boundBand = -2;
 
-    // The editor's selected band, or -1 for none (or an index outside the bands).
-    int selection() const;
+    void modelChanged (const ModelChange&) override;
     void bindTo (int band);
     void installValueTexts();
     bool showsMouseHints() const;

@@ -1,24 +1,23 @@
 #pragma once
 
 #include "editor/BandPanel.h"
+#include "editor/EditorModel.h"
 #include "editor/GraphView.h"
-#include "editor/KnobAttachment.h"
 #include "editor/SpectrumAnalyzer.h"
-#include "processor/BandSettings.h"
+#include "editor/TopBar.h"
 #include "theme/LookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <memory>
 #include <vector>
 
 class AnalyzerFifo;
 class EQProcessor;
 
-// The plug-in's window: top bar, response graph, band panel. It keeps the view state (selection,
-// band snapshot, analysers) and refreshes it 60 times a second from the processor. Message thread only.
+// The plug-in's window: it owns the model and the pieces (top bar, response graph, band panel),
+// wires them together and runs the 60 Hz refresh. Message thread only.
 class EQEditor : public juce::AudioProcessorEditor,
-                 public juce::Timer
+                 private juce::Timer
 {
 public:
     explicit EQEditor (EQProcessor&);
@@ -27,47 +26,30 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
-    void timerCallback() override;
 
-    // One refresh tick: analyser feed and analysis, band snapshot, preset label, meter, repaints.
+    // One refresh tick: analyser feed and analysis, the model, the top bar, repaints.
     void refreshFromProcessor();
 
-    // Selects band 0..11, or none with -1; a band not in use counts as none. Ends a solo of another band.
-    void selectBand (int index);
+    EditorModel& model() noexcept { return editorModel; }
+    TopBar& topBar() noexcept { return bar; }
+    GraphView& graph() noexcept { return graphView; }
+    BandPanel& bandPanel() noexcept { return panel; }
+    const SpectrumAnalyzer& preAnalyzer() const noexcept { return pre; }
+    const SpectrumAnalyzer& postAnalyzer() const noexcept { return post; }
 
-    // The level the meter shows: the output peak with a falling release.
-    float getOutputLevel() const noexcept { return outputLevel; }
+private:
+    void timerCallback() override;
+    void drainFifo (AnalyzerFifo&, SpectrumAnalyzer&);
 
-    // Shared with the graph and the band panel, which read them directly.
     EQProcessor& processor;
     eqtheme::LookAndFeel theme;
-    int selectedBand = -1;
-    SpectrumAnalyzer preAnalyzer, postAnalyzer;
-    BandSnapshot bandSnapshot;
-    GraphView graph;
-    BandPanel bandPanel;
-
-private:
-    std::unique_ptr<juce::Drawable> logo;
-
-public:
-    // The top bar's controls; the menus (PresetMenus.h) work on them.
-    juce::TextButton prevButton { "<" }, nextButton { ">" }, presetButton { "FLAT" }, analyzerButton { "ANALYZER" };
-    juce::ComboBox rangeBox;
-    juce::Slider outputKnob;
-    juce::ToggleButton bypassButton { "BYPASS" };
-
-private:
-    std::unique_ptr<KnobAttachment> outputAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
+    EditorModel editorModel;
+    SpectrumAnalyzer pre, post;
+    TopBar bar;
+    GraphView graphView;
+    BandPanel panel;
     std::vector<float> fifoScratch;
-    float outputLevel = 0.0f;
-    int shownSolo = -1; // the solo band the panel last showed
     juce::TooltipWindow tooltipWindow { this, 600 };
-
-    void drainFifo (AnalyzerFifo&, SpectrumAnalyzer&);
-    void paintOutputStrip (juce::Graphics&);
-    juce::Rectangle<int> topStrip() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQEditor)
 };

@@ -1,63 +1,40 @@
 #include "editor/GraphView.h"
 
 #include "editor/BandMenu.h"
-#include "editor/EQEditor.h"
 #include "editor/NodeEditing.h"
 #include "editor/ValueText.h"
-#include "processor/EQProcessor.h"
 #include "processor/ParameterLayout.h"
 #include "theme/Fonts.h"
 #include "theme/Palette.h"
 
 namespace
 {
-juce::RangedAudioParameter* bandParameter (EQProcessor& processor, int band, const char* suffix)
-{
-    return processor.parameters.getParameter (bandParameterId (band, suffix));
-}
-
 // Writes a plain value inside a gesture the caller holds open. A value that is not finite (from a
 // degenerate plot or a host that sent NaN) is never written.
-void writeBandParameter (EQProcessor& processor, int band, const char* suffix, double value)
+void writeBandParameter (BandControl& control, int band, BandParam parameter, double value)
 {
-    if (! std::isfinite (value))
-        return;
-
-    if (auto* parameter = bandParameter (processor, band, suffix))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (value)));
+    if (std::isfinite (value))
+        control.writeBandParameter (band, parameter, static_cast<float> (value));
 }
 
-void changeGesture (EQProcessor& processor, int band, const char* suffix, bool starting)
+void changeGesture (BandControl& control, int band, BandParam parameter, bool starting)
 {
-    if (auto* parameter = bandParameter (processor, band, suffix))
-    {
-        if (starting)
-            parameter->beginChangeGesture();
-        else
-            parameter->endChangeGesture();
-    }
+    if (starting)
+        control.beginBandGesture (band, parameter);
+    else
+        control.endBandGesture (band, parameter);
 }
 
-const BandSettings& snapshotBand (const EQEditor& editor, int band)
+BandSettings liveBand (EditorModel& model, int band)
 {
-    return editor.bandSnapshot[static_cast<size_t> (band)];
-}
-
-BandSettings liveBand (const EQEditor& editor, int band)
-{
-    return editor.processor.getBandSettings()[static_cast<size_t> (band)];
-}
-
-bool isUsedBand (const EQEditor& editor, int band)
-{
-    return band >= 0 && band < kNumBands && snapshotBand (editor, band).used;
+    return model.control().getBandSettings()[static_cast<size_t> (band)];
 }
 
 // Side (-1 lower, +1 upper) of the selected band's width handle under the position, or 0.
-int widthHandleAt (const GraphView& graph, const EQEditor& editor, juce::Point<float> position)
+int widthHandleAt (const GraphView& graph, const EditorModel& model, juce::Point<float> position)
 {
-    const auto selected = editor.selectedBand;
-    if (! graph.hasUsablePlot() || ! isUsedBand (editor, selected) || ! eqgraph::shapeHasWidthHandles (snapshotBand (editor, selected).type))
+    const auto selected = model.selectedBand();
+    if (! graph.hasUsablePlot() || ! model.isUsed (selected) || ! eqgraph::shapeHasWidthHandles (model.band (selected).type))
         return 0;
 
     const auto node = graph.nodePosition (selected);
@@ -77,12 +54,12 @@ int GraphView::bandAt (juce::Point<float> position) const
 
     for (int b = 0; b < kNumBands; ++b)
     {
-        if (! snapshotBand (owner, b).used)
+        if (! model.band (b).used)
             continue;
 
         // The selected node keeps the pointer against a slightly nearer node of a lower band.
         const auto d = position.getDistanceFrom (nodePosition (b));
-        if (d < best || (b == owner.selectedBand && d < best + 3.0f))
+        if (d < best || (b == model.selectedBand() && d < best + 3.0f))
         {
             result = b;
             best = d;
@@ -96,16 +73,16 @@ void GraphView::beginDrag (int band, bool widthMode)
     // A drag that never saw its release (a lost mouse-up) must not leave its gestures open.
     endDrag();
 
-    auto& processor = owner.processor;
+    auto& control = model.control();
     dragBand = band;
     if (widthMode)
     {
-        changeGesture (processor, band, "q", true);
+        changeGesture (control, band, BandParam::q, true);
     }
     else
     {
-        changeGesture (processor, band, "freq", true);
-        changeGesture (processor, band, "gain", true);
+        changeGesture (control, band, BandParam::freq, true);
+        changeGesture (control, band, BandParam::gain, true);
         dragHandleSide = 0;
     }
 }
@@ -115,15 +92,15 @@ void GraphView::endDrag()
     if (dragBand < 0)
         return;
 
-    auto& processor = owner.processor;
+    auto& control = model.control();
     if (dragHandleSide != 0)
     {
-        changeGesture (processor, dragBand, "q", false);
+        changeGesture (control, dragBand, BandParam::q, false);
     }
     else
     {
-        changeGesture (processor, dragBand, "freq", false);
-        changeGesture (processor, dragBand, "gain", false);
+        changeGesture (control, dragBand, BandParam::freq, false);
+        changeGesture (control, dragBand, BandParam::gain, false);
     }
     dragBand = -1;
     dragHandleSide = 0;
@@ -135,8 +112,8 @@ void GraphView::mouseMove (const juce::MouseEvent& e)
     mouseInside = true;
 
     const auto h = bandAt (e.position);
-    const auto selected = owner.selectedBand;
-    if (! isUsedBand (owner, selected) || h >= 0 || ! eqgraph::shapeHasWidthHandles (snapshotBand (owner, selected).type))
+    const auto selected = model.selectedBand();
+    if (! model.isUsed (selected) || h >= 0 || ! eqgraph::shapeHasWidthHandles (model.band (selected).type))
     {
         hoverBand = h;
         setMouseCursor (h >= 0 ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::CrosshairCursor);
@@ -144,7 +121,7 @@ void GraphView::mouseMove (const juce::MouseEvent& e)
     else
     {
         hoverBand = -1;
-        setMouseCursor (widthHandleAt (*this, owner, e.position) != 0 ? juce::MouseCursor::LeftRightResizeCursor
+        setMouseCursor (widthHandleAt (*this, model, e.position) != 0 ? juce::MouseCursor::LeftRightResizeCursor
                                                                       : juce::MouseCursor::CrosshairCursor);
     }
     repaint();
@@ -167,7 +144,7 @@ void GraphView::mouseDown (const juce::MouseEvent& e)
     {
         if (h >= 0)
         {
-            owner.selectBand (h);
+            model.selectBand (h);
             showBandMenu (h);
         }
         return;
@@ -175,11 +152,11 @@ void GraphView::mouseDown (const juce::MouseEvent& e)
 
     if (h >= 0)
     {
-        owner.selectBand (h);
-        const auto live = liveBand (owner, h);
+        model.selectBand (h);
+        const auto live = liveBand (model, h);
         if (e.mods.isAltDown())
         {
-            owner.processor.setBandParameter (h, "on", live.on ? 0.0f : 1.0f);
+            model.setBandValue (h, BandParam::on, live.on ? 0.0f : 1.0f);
             return;
         }
 
@@ -189,9 +166,9 @@ void GraphView::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (const auto side = widthHandleAt (*this, owner, e.position); side != 0)
+    if (const auto side = widthHandleAt (*this, model, e.position); side != 0)
     {
-        const auto selected = owner.selectedBand;
+        const auto selected = model.selectedBand();
         endDrag();
         dragHandleSide = side;
         beginDrag (selected, true);
@@ -201,7 +178,7 @@ void GraphView::mouseDown (const juce::MouseEvent& e)
     // Clicking empty space deselects; the second press of a double-click does not, so the band a
     // double-click adds stays selected.
     if (e.getNumberOfClicks() == 1)
-        owner.selectBand (-1);
+        model.selectBand (-1);
 }
 
 void GraphView::mouseDrag (const juce::MouseEvent& e)
@@ -210,24 +187,24 @@ void GraphView::mouseDrag (const juce::MouseEvent& e)
     if (dragBand < 0 || ! hasUsablePlot())
         return;
 
-    auto& processor = owner.processor;
-    const auto live = liveBand (owner, dragBand);
+    auto& control = model.control();
+    const auto live = liveBand (model, dragBand);
     const auto position = fineDrag.follow (e.position, e.mods.isShiftDown());
 
     if (dragHandleSide != 0)
     {
-        writeBandParameter (processor, dragBand, "q", widthDragQ (frequencyForX (position.x), live.freq));
+        writeBandParameter (control, dragBand, BandParam::q, widthDragQ (frequencyForX (position.x), live.freq));
     }
     else
     {
         const auto delta = position - mouseDownPosition;
         const auto freq = frequencyForX (xForFrequency (dragStartFreq) + delta.x);
-        writeBandParameter (processor, dragBand, "freq", std::clamp (freq, eqgraph::kLowestFrequency, eqgraph::kHighestFrequency));
+        writeBandParameter (control, dragBand, BandParam::freq, std::clamp (freq, eqgraph::kLowestFrequency, eqgraph::kHighestFrequency));
 
         if (shapeUsesGain (live.type))
         {
             const auto gain = dbForY (yForDb (dragStartGain) + delta.y);
-            writeBandParameter (processor, dragBand, "gain", std::clamp (gain, -kMaxGainDb, kMaxGainDb));
+            writeBandParameter (control, dragBand, BandParam::gain, std::clamp (gain, -kMaxGainDb, kMaxGainDb));
         }
     }
     repaint();
@@ -242,15 +219,10 @@ void GraphView::mouseUp (const juce::MouseEvent&)
 void GraphView::mouseDoubleClick (const juce::MouseEvent& e)
 {
     endDrag();
-    auto& processor = owner.processor;
 
     if (const auto h = bandAt (e.position); h >= 0)
     {
-        processor.removeBand (h);
-        if (processor.soloBand.load() >= 0)
-            processor.soloBand.exchange (-1);
-        owner.selectedBand = -1;
-        owner.bandPanel.refresh();
+        model.removeBand (h);
     }
     else if (hasUsablePlot())
     {
@@ -259,12 +231,7 @@ void GraphView::mouseDoubleClick (const juce::MouseEvent& e)
         if (std::isfinite (freq) && std::isfinite (gain))
         {
             const auto kind = newBandKindAt (freq);
-            if (const auto index = processor.addBand (static_cast<int> (kind.shape), freq, gain, kind.q); index >= 0)
-            {
-                // Drawn and hit-tested at once, not only after the next refresh.
-                owner.bandSnapshot = processor.getBandSettings();
-                owner.selectBand (index);
-            }
+            model.addBand (kind.shape, freq, gain, kind.q);
         }
     }
     repaint();
@@ -278,33 +245,28 @@ void GraphView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
 
     auto band = bandAt (e.position);
     if (band < 0)
-        band = owner.selectedBand;
-    if (! isUsedBand (owner, band))
+        band = model.selectedBand();
+    if (! model.isUsed (band))
         return;
 
-    auto& processor = owner.processor;
-    const auto q = wheelQ (liveBand (owner, band).q, wheel.deltaY, e.mods.isShiftDown());
+    const auto q = wheelQ (liveBand (model, band).q, wheel.deltaY, e.mods.isShiftDown());
     if (std::isfinite (q))
-    {
-        changeGesture (processor, band, "q", true);
-        writeBandParameter (processor, band, "q", q);
-        changeGesture (processor, band, "q", false);
-    }
-    owner.selectBand (band);
+        model.setBandValue (band, BandParam::q, static_cast<float> (q));
+    model.selectBand (band);
     repaint();
 }
 
 void GraphView::showBandMenu (int band)
 {
-    auto menu = createBandMenu (owner.processor, band);
+    auto menu = createBandMenu (model, band);
     // Popup menus take their look from the menu itself, not from the component that opens them.
-    menu.setLookAndFeel (&owner.theme);
+    menu.setLookAndFeel (&getLookAndFeel());
 
     menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
                         [graph = juce::Component::SafePointer<GraphView> (this), band] (int result)
                         {
                             if (graph != nullptr)
-                                applyBandMenuResult (graph->owner, band, result);
+                                applyBandMenuResult (graph->model, band, result);
                         });
 }
 
@@ -312,10 +274,9 @@ void GraphView::drawHoverInfo (juce::Graphics& g)
 {
     const auto band = dragBand >= 0 ? dragBand : hoverBand;
 
-    if (isUsedBand (owner, band))
+    if (model.isUsed (band))
     {
-        const auto& settings = snapshotBand (owner, band);
-        const auto lines = hoverInfoLines (settings, bandChoiceNames (owner.processor, "place"));
+        const auto lines = hoverInfoLines (model.band (band), bandChoiceNames (BandParam::place));
         const auto node = nodePosition (band);
         const auto colour = eqtheme::kBandColours[static_cast<size_t> (band)];
 

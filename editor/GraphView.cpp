@@ -1,8 +1,7 @@
 #include "editor/GraphView.h"
 
-#include "editor/EQEditor.h"
 #include "editor/GraphGeometry.h"
-#include "processor/EQProcessor.h"
+#include "editor/SpectrumAnalyzer.h"
 #include "theme/Fonts.h"
 #include "theme/Palette.h"
 
@@ -61,8 +60,11 @@ std::array<juce::String, kNumBands> makeNumberTexts()
 }
 } // namespace
 
-GraphView::GraphView (EQEditor& editor)
-    : owner (editor),
+GraphView::GraphView (EditorModel& m, const EditorSettings& s, const SpectrumAnalyzer& pre, const SpectrumAnalyzer& post)
+    : model (m),
+      settings (s),
+      preAnalyzer (pre),
+      postAnalyzer (post),
       gridFont (eqtheme::displayFont (11.0f)),
       numberFont (eqtheme::displayFont (11.0f, true)),
       legendFont (eqtheme::capsFont (10.0f)),
@@ -78,12 +80,19 @@ GraphView::GraphView (EQEditor& editor)
 {
     setWantsKeyboardFocus (false);
     setOpaque (true);
+    model.addListener (this);
 }
 
 GraphView::~GraphView()
 {
+    model.removeListener (this);
     // Closing the editor mid-drag must not leave the host's gestures open.
     endDrag();
+}
+
+void GraphView::modelChanged (const ModelChange&)
+{
+    repaint();
 }
 
 void GraphView::resized()
@@ -97,8 +106,8 @@ void GraphView::resized()
                                                        eqtheme::spectrum.withAlpha (0.04f), plotArea.getBottom());
 }
 
-double GraphView::displayRangeDb() const { return eqgraph::displayRangeDb (owner.processor.displayRange); }
-double GraphView::sampleRate() const { return eqgraph::graphSampleRate (owner.processor.getSampleRate()); }
+double GraphView::displayRangeDb() const { return eqgraph::displayRangeDb (settings.displayRange); }
+double GraphView::sampleRate() const { return eqgraph::graphSampleRate (model.processingRate()); }
 bool GraphView::hasUsablePlot() const noexcept { return eqgraph::isUsablePlot (plotArea); }
 float GraphView::xForFrequency (double hz) const { return eqgraph::xForFrequency (plotArea, hz); }
 double GraphView::frequencyForX (float x) const { return eqgraph::frequencyForX (plotArea, x); }
@@ -107,12 +116,12 @@ double GraphView::dbForY (float y) const { return eqgraph::dbForY (plotArea, dis
 
 juce::Point<float> GraphView::nodePosition (int band) const
 {
-    return eqgraph::nodePosition (plotArea, displayRangeDb(), owner.bandSnapshot[static_cast<size_t> (band)], sampleRate());
+    return eqgraph::nodePosition (plotArea, displayRangeDb(), model.band (band), sampleRate());
 }
 
 float GraphView::widthHandleX (int band, int side) const
 {
-    const auto& b = owner.bandSnapshot[static_cast<size_t> (band)];
+    const auto& b = model.band (band);
     return xForFrequency (eqgraph::widthHandleFrequency (b.freq, b.q, side));
 }
 
@@ -123,10 +132,10 @@ void GraphView::updateCurves()
     const double rate = sampleRate();
 
     if (curvesValid && plotArea == cachedPlotArea && range == cachedRange && rate == cachedSampleRate
-        && sameBands (owner.bandSnapshot, cachedBands))
+        && sameBands (model.bands(), cachedBands))
         return;
 
-    cachedBands = owner.bandSnapshot;
+    cachedBands = model.bands();
     cachedPlotArea = plotArea;
     cachedRange = range;
     cachedSampleRate = rate;
@@ -336,11 +345,11 @@ void GraphView::drawBandAreas (juce::Graphics& g)
     for (int b = 0; b < kNumBands; ++b)
     {
         const auto index = static_cast<size_t> (b);
-        const auto& band = owner.bandSnapshot[index];
+        const auto& band = model.bands()[index];
         if (! eqgraph::isDrawableBand (band))
             continue;
 
-        const bool emphasised = b == owner.selectedBand || b == hoverBand || b == dragBand;
+        const bool emphasised = b == model.selectedBand() || b == hoverBand || b == dragBand;
         if (! band.on && ! emphasised)
             continue;
 
@@ -394,11 +403,11 @@ void GraphView::drawSums (juce::Graphics& g)
 
 void GraphView::drawWidthHandles (juce::Graphics& g)
 {
-    const int selected = owner.selectedBand;
+    const int selected = model.selectedBand();
     if (selected < 0 || selected >= kNumBands)
         return;
 
-    const auto& band = owner.bandSnapshot[static_cast<size_t> (selected)];
+    const auto& band = model.band (selected);
     if (! eqgraph::isDrawableBand (band) || ! eqgraph::shapeHasWidthHandles (band.type))
         return;
 
@@ -416,16 +425,16 @@ void GraphView::drawWidthHandles (juce::Graphics& g)
 
 void GraphView::drawNodes (juce::Graphics& g)
 {
-    const int solo = owner.processor.soloBand.load();
+    const int solo = model.soloBand();
 
     for (int b = 0; b < kNumBands; ++b)
     {
-        const auto& band = owner.bandSnapshot[static_cast<size_t> (b)];
+        const auto& band = model.band (b);
         if (! eqgraph::isDrawableBand (band))
             continue;
 
         const auto centre = nodePosition (b);
-        const bool selected = b == owner.selectedBand;
+        const bool selected = b == model.selectedBand();
         const float r = selected ? 9.0f : 7.5f;
         const auto colour = eqtheme::bandColour (b);
         const auto disc = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre);
@@ -471,7 +480,7 @@ void GraphView::drawNodes (juce::Graphics& g)
 
 void GraphView::drawEmptyState (juce::Graphics& g)
 {
-    for (const auto& band : owner.bandSnapshot)
+    for (const auto& band : model.bands())
         if (band.used)
             return;
 
@@ -489,21 +498,21 @@ void GraphView::drawEmptyState (juce::Graphics& g)
 //==============================================================================
 void GraphView::drawAnalyzer (juce::Graphics& g)
 {
-    const int mode = owner.processor.analyzerMode;
+    const int mode = settings.analyzerMode.load();
     if (mode <= 0)
         return;
 
-    if (mode == 2 && owner.preAnalyzer.hasSignal)
+    if (mode == 2 && preAnalyzer.hasSignal)
     {
-        fillAnalyzerPath (preSpectrumLine, owner.preAnalyzer.displayDb, false);
+        fillAnalyzerPath (preSpectrumLine, preAnalyzer.displayDb, false);
         g.setColour (juce::Colours::white.withAlpha (0.22f));
         g.strokePath (preSpectrumLine, juce::PathStrokeType (1.0f));
     }
 
-    if (owner.postAnalyzer.hasSignal)
+    if (postAnalyzer.hasSignal)
     {
-        fillAnalyzerPath (postSpectrumArea, owner.postAnalyzer.displayDb, true);
-        fillAnalyzerPath (postSpectrumLine, owner.postAnalyzer.displayDb, false);
+        fillAnalyzerPath (postSpectrumArea, postAnalyzer.displayDb, true);
+        fillAnalyzerPath (postSpectrumLine, postAnalyzer.displayDb, false);
         fillWithVerticalGradient (g, postSpectrumArea, spectrumGradient);
         g.setColour (eqtheme::spectrum.withAlpha (0.55f));
         g.strokePath (postSpectrumLine, juce::PathStrokeType (1.1f));

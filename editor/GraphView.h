@@ -1,24 +1,27 @@
 #pragma once
 
+#include "editor/EditorModel.h"
 #include "editor/FineDrag.h"
 #include "editor/ResponseCurves.h"
 #include "processor/BandSettings.h"
+#include "processor/EditorSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <vector>
 
-class EQEditor;
+class SpectrumAnalyzer;
 
 // The response graph: grid, spectrum, band areas, summed curves and nodes (GraphView.cpp), and the
-// editing of bands with the mouse (GraphInteraction.cpp). It draws from the editor's band snapshot
-// and writes every edit through the processor's parameters. Message thread only.
+// editing of bands with the mouse (GraphInteraction.cpp). It draws from the model's band snapshot
+// and edits through the model. Message thread only.
 class GraphView : public juce::Component,
-                  public juce::SettableTooltipClient
+                  public juce::SettableTooltipClient,
+                  private EditorModel::Listener
 {
 public:
-    explicit GraphView (EQEditor&);
+    GraphView (EditorModel&, const EditorSettings&, const SpectrumAnalyzer& pre, const SpectrumAnalyzer& post);
     ~GraphView() override;
 
     // Mouse editing, in GraphInteraction.cpp.
@@ -67,7 +70,10 @@ public:
     int dragHandleSide = 0;
 
 private:
-    EQEditor& owner;
+    EditorModel& model;
+    const EditorSettings& settings;
+    const SpectrumAnalyzer& preAnalyzer;
+    const SpectrumAnalyzer& postAnalyzer;
     juce::Rectangle<float> plotArea;
 
     // Interaction state.
@@ -124,6 +130,7 @@ private:
     const std::array<juce::String, kNumBands> numberTexts;
     const juce::String legendText, soloText, headlineText, hintText;
 
+    void modelChanged (const ModelChange&) override;
     void drawBackground (juce::Graphics&);
     void drawBackdrop (juce::Graphics&);
     void drawBandAreas (juce::Graphics&);

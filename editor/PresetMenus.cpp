@@ -1,9 +1,8 @@
 #include "editor/PresetMenus.h"
 
 #include "editor/AnalyzerSettings.h"
-#include "editor/EQEditor.h"
+#include "editor/EditorModel.h"
 #include "editor/GraphGeometry.h"
-#include "processor/EQProcessor.h"
 #include "processor/FactoryPresets.h"
 
 #include <algorithm>
@@ -24,16 +23,16 @@ bool anyBandUsed (const BandSnapshot& bands)
     return std::any_of (bands.begin(), bands.end(), [] (const BandSettings& b) { return b.used; });
 }
 
-// Shows a menu in the editor's theme (a menu does not take the look of the component it opens
-// from) and hands the result to the handler only while the editor still exists.
-void showMenu (EQEditor& editor, juce::PopupMenu menu, juce::Component& target, void (*handler) (EQEditor&, int))
+// Shows a menu in the button's look (a menu does not take the look of the component it opens
+// from) and hands the result on only while the button, and so the window, still exists.
+void showMenu (juce::PopupMenu menu, juce::Component& button, std::function<void (int)> handler)
 {
-    menu.setLookAndFeel (&editor.theme);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target),
-                        [safeEditor = juce::Component::SafePointer<EQEditor> (&editor), handler] (int result)
+    menu.setLookAndFeel (&button.getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (button),
+                        [safeButton = juce::Component::SafePointer<juce::Component> (&button), handler = std::move (handler)] (int result)
                         {
-                            if (auto* e = safeEditor.getComponent())
-                                handler (*e, result);
+                            if (safeButton != nullptr)
+                                handler (result);
                         });
 }
 } // namespace
@@ -107,61 +106,54 @@ void showDisplayRange (juce::ComboBox& box, int displayRange)
     box.setSelectedId (std::clamp (displayRange, 0, kMaxDisplayRange) + 1, juce::dontSendNotification);
 }
 
-void applyPresetFromEditor (EQEditor& editor, int index)
+void stepPreset (EditorModel& model, int direction)
 {
-    editor.processor.applyPreset (index);
-    editor.processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails {}.withProgramChanged (true));
-    editor.selectBand (-1);
+    const int current = model.currentPreset();
+    model.applyPreset (direction < 0 ? previousPresetIndex (current) : nextPresetIndex (current));
 }
 
-void stepPreset (EQEditor& editor, int direction)
-{
-    const int current = editor.processor.currentPreset.load();
-    applyPresetFromEditor (editor, direction < 0 ? previousPresetIndex (current) : nextPresetIndex (current));
-}
-
-void handlePresetMenuResult (EQEditor& editor, int result)
+void handlePresetMenuResult (EditorModel& model, int result)
 {
     if (result <= 0)
         return;
 
-    applyPresetFromEditor (editor, std::min (result, kFirstPresetMenuResult + kNumFactoryPresets - 1) - kFirstPresetMenuResult);
+    model.applyPreset (std::min (result, kFirstPresetMenuResult + kNumFactoryPresets - 1) - kFirstPresetMenuResult);
 }
 
-void handleAnalyzerMenuResult (EQEditor& editor, int result)
+void handleAnalyzerMenuResult (EditorSettings& settings, int result)
 {
     if (result <= 0)
         return;
 
-    auto& p = editor.processor;
     if (result >= kFirstSpeedResult)
-        p.analyzerSpeed = std::min (result - kFirstSpeedResult, kMaxSpeed);
+        settings.analyzerSpeed = std::min (result - kFirstSpeedResult, kMaxSpeed);
     else if (result < kFirstResolutionResult)
-        p.analyzerMode = std::min (result - kFirstModeResult, kMaxMode);
+        settings.analyzerMode = std::min (result - kFirstModeResult, kMaxMode);
     else
-        p.analyzerResolution = std::min (result - kFirstResolutionResult, kMaxResolution);
-
-    editor.repaint();
+        settings.analyzerResolution = std::min (result - kFirstResolutionResult, kMaxResolution);
 }
 
-void handleRangeChange (EQEditor& editor)
+void handleRangeChange (const juce::ComboBox& box, EditorSettings& settings)
 {
-    const int id = editor.rangeBox.getSelectedId();
+    const int id = box.getSelectedId();
     if (id <= 0)
         return; // nothing selected: keep the range
 
-    editor.processor.displayRange = std::min (id - 1, kMaxDisplayRange);
-    editor.graph.repaint();
+    settings.displayRange = std::min (id - 1, kMaxDisplayRange);
 }
 
-void showPresetMenu (EQEditor& editor)
+void showPresetMenu (EditorModel& model, juce::Component& button)
 {
-    showMenu (editor, buildPresetMenu (editor.processor.currentPreset.load()), editor.presetButton, handlePresetMenuResult);
+    showMenu (buildPresetMenu (model.currentPreset()), button, [&model] (int result) { handlePresetMenuResult (model, result); });
 }
 
-void showAnalyzerMenu (EQEditor& editor)
+void showAnalyzerMenu (EditorSettings& settings, juce::Component& button, std::function<void()> changed)
 {
-    const auto& p = editor.processor;
-    showMenu (editor, buildAnalyzerMenu (p.analyzerMode, p.analyzerResolution, p.analyzerSpeed), editor.analyzerButton,
-              handleAnalyzerMenuResult);
+    showMenu (buildAnalyzerMenu (settings.analyzerMode, settings.analyzerResolution, settings.analyzerSpeed), button,
+              [&settings, changed = std::move (changed)] (int result)
+              {
+                  handleAnalyzerMenuResult (settings, result);
+                  if (changed)
+                      changed();
+              });
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "processor/BandSettings.h"
+#include "processor/EditorSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class EQEditor;
+#include <functional>
+
+class EditorModel;
 
 // The top bar's preset browser, analyser menu and range selector: what they show and what a
 // choice does. The menus are built anew on every click and shown asynchronously; the handlers
@@ -31,18 +34,16 @@ void fillRangeBox (juce::ComboBox&, int displayRange);
 // Selects the item of a display range (clamped) without telling the box's listeners.
 void showDisplayRange (juce::ComboBox&, int displayRange);
 
-// Applies preset `index` (-1 for Flat), tells the host its program changed, and clears selection and solo.
-void applyPresetFromEditor (EQEditor&, int index);
-
 // The arrows: direction -1 for the previous preset, +1 for the next, with Flat in the cycle.
-void stepPreset (EQEditor&, int direction);
+void stepPreset (EditorModel&, int direction);
 
 // What a menu choice does; a result of 0 or below (dismissed) changes nothing, others are clamped.
-void handlePresetMenuResult (EQEditor&, int result);
-void handleAnalyzerMenuResult (EQEditor&, int result);
+void handlePresetMenuResult (EditorModel&, int result);
+void handleAnalyzerMenuResult (EditorSettings&, int result);
 
-// Stores the range selector's choice in the processor.
-void handleRangeChange (EQEditor&);
+// Stores the range selector's choice in the settings.
+void handleRangeChange (const juce::ComboBox&, EditorSettings&);
 
-void showPresetMenu (EQEditor&);
-void showAnalyzerMenu (EQEditor&);
+// The menus, shown below their buttons; a choice made after the button has gone is dropped.
+void showPresetMenu (EditorModel&, juce::Component& button);
+void showAnalyzerMenu (EditorSettings&, juce::Component& button, std::function<void()> changed);

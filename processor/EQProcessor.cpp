@@ -13,10 +13,11 @@ EQProcessor::EQProcessor()
       parameters (*this, nullptr, "VELQOR", createParameterLayout())
 {
     for (int b = 0; b < kNumBands; ++b)
-        for (int p = 0; p < kParametersPerBand; ++p)
+        for (size_t p = 0; p < kParametersPerBand; ++p)
         {
-            const auto id = bandParameterId (b, kBandSuffixes[static_cast<size_t> (p)]);
-            bandValues[static_cast<size_t> (b)][static_cast<size_t> (p)] = parameters.getRawParameterValue (id);
+            const auto id = bandParameterId (b, static_cast<BandParam> (p));
+            bandValues[static_cast<size_t> (b)][p] = parameters.getRawParameterValue (id);
+            bandParameters[static_cast<size_t> (b)][p] = parameters.getParameter (id);
             parameters.addParameterListener (id, this);
         }
 
@@ -30,8 +31,8 @@ EQProcessor::~EQProcessor()
 {
     cancelPendingUpdate();
     for (int b = 0; b < kNumBands; ++b)
-        for (const auto* suffix : kBandSuffixes)
-            parameters.removeParameterListener (bandParameterId (b, suffix), this);
+        for (size_t p = 0; p < kParametersPerBand; ++p)
+            parameters.removeParameterListener (bandParameterId (b, static_cast<BandParam> (p)), this);
 }
 
 void EQProcessor::parameterChanged (const juce::String&, float)
@@ -57,7 +58,7 @@ const juce::String EQProcessor::getName() const { return "Velqor"; }
 
 void EQProcessor::prepareToPlay (double sampleRate, int)
 {
-    engine.prepare (sampleRate, getBandSettings(), static_cast<double> (outputValue->load()), bypassValue->load() > 0.5f);
+    engine.prepare (sampleRate, readBands(), static_cast<double> (outputValue->load()), bypassValue->load() > 0.5f);
 }
 
 void EQProcessor::releaseResources() {}
@@ -78,7 +79,7 @@ void EQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     if (feedAnalyzer)
         pushInto (preEqFifo);
 
-    engine.setTargets (getBandSettings(), static_cast<double> (outputValue->load()), bypassValue->load() > 0.5f, soloBand.load());
+    engine.setTargets (readBands(), static_cast<double> (outputValue->load()), bypassValue->load() > 0.5f, soloBand.load());
     // The engine measures the output's peak as it writes it, instead of a second pass over the buffer.
     const float peak = engine.process (buffer.getArrayOfWritePointers(), numChannels, numSamples);
 
@@ -100,7 +101,7 @@ float EQProcessor::takeOutputPeak() noexcept
 double EQProcessor::getTailLengthSeconds() const
 {
     const double rate = getSampleRate();
-    return tailSeconds (getBandSettings(), rate > 0.0 ? rate : 48000.0);
+    return tailSeconds (readBands(), rate > 0.0 ? rate : 48000.0);
 }
 bool EQProcessor::acceptsMidi() const { return false; }
 bool EQProcessor::producesMidi() const { return false; }
@@ -147,12 +148,12 @@ void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto settings = readStoredSettings (state, currentSettings());
     currentPreset.exchange (settings.preset);
-    uiWidth.store (settings.uiWidth, std::memory_order_relaxed);
-    uiHeight.store (settings.uiHeight, std::memory_order_relaxed);
-    analyzerMode.store (settings.analyzerMode, std::memory_order_relaxed);
-    analyzerResolution.store (settings.analyzerResolution, std::memory_order_relaxed);
-    analyzerSpeed.store (settings.analyzerSpeed, std::memory_order_relaxed);
-    displayRange.store (settings.displayRange, std::memory_order_relaxed);
+    editorSettings.uiWidth.store (settings.uiWidth, std::memory_order_relaxed);
+    editorSettings.uiHeight.store (settings.uiHeight, std::memory_order_relaxed);
+    editorSettings.analyzerMode.store (settings.analyzerMode, std::memory_order_relaxed);
+    editorSettings.analyzerResolution.store (settings.analyzerResolution, std::memory_order_relaxed);
+    editorSettings.analyzerSpeed.store (settings.analyzerSpeed, std::memory_order_relaxed);
+    editorSettings.displayRange.store (settings.displayRange, std::memory_order_relaxed);
     removeStoredSettings (state);
     removeUnreadableParameterValues (state, parameters);
     addUnmentionedParameters (state, parameters);
@@ -165,7 +166,7 @@ void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
         BandValues values {};
         for (size_t p = 0; p < values.size(); ++p)
         {
-            const auto id = bandParameterId (b, kBandSuffixes[p]);
+            const auto id = bandParameterId (b, static_cast<BandParam> (p));
             const auto stored = readParameterValue (state.getChildWithProperty ("id", id)["value"]);
             values[p] = stored.value_or (bandValues[static_cast<size_t> (b)][p]->load());
         }
@@ -186,8 +187,8 @@ void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
 StoredSettings EQProcessor::currentSettings() const
 {
     constexpr auto relaxed = std::memory_order_relaxed;
-    return { currentPreset.load(), uiWidth.load (relaxed), uiHeight.load (relaxed), analyzerMode.load (relaxed),
-             analyzerResolution.load (relaxed), analyzerSpeed.load (relaxed), displayRange.load (relaxed) };
+    return { currentPreset.load(), editorSettings.uiWidth.load (relaxed), editorSettings.uiHeight.load (relaxed), editorSettings.analyzerMode.load (relaxed),
+             editorSettings.analyzerResolution.load (relaxed), editorSettings.analyzerSpeed.load (relaxed), editorSettings.displayRange.load (relaxed) };
 }
 
 void EQProcessor::applyPreset (int index)
@@ -224,6 +225,11 @@ bool EQProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 BandSnapshot EQProcessor::getBandSettings() const noexcept
 {
+    return readBands();
+}
+
+BandSnapshot EQProcessor::readBands() const noexcept
+{
     const auto index = [] (float raw, int highest) { return std::clamp (static_cast<int> (raw), 0, highest); };
 
     BandSnapshot bands {};
@@ -233,21 +239,21 @@ BandSnapshot EQProcessor::getBandSettings() const noexcept
         auto& band = bands[b];
         // "used" first: writers turn a band on only after its other values are in place, so a band
         // read as used is read with the values it was turned on with.
-        band.used = raw[kUsed]->load() > 0.5f;
-        band.freq = static_cast<double> (raw[kFreq]->load());
-        band.gain = static_cast<double> (raw[kGain]->load());
-        band.q = static_cast<double> (raw[kQ]->load());
-        band.on = raw[kOn]->load() > 0.5f;
-        band.type = index (raw[kType]->load(), kNumShapes - 1);
-        band.slopeDbPerOct = kSlopeChoicesDbPerOct[static_cast<size_t> (index (raw[kSlope]->load(), static_cast<int> (kSlopeChoicesDbPerOct.size()) - 1))];
-        band.place = index (raw[kPlace]->load(), kNumPlacements - 1);
+        band.used = raw[paramIndex (BandParam::used)]->load() > 0.5f;
+        band.freq = static_cast<double> (raw[paramIndex (BandParam::freq)]->load());
+        band.gain = static_cast<double> (raw[paramIndex (BandParam::gain)]->load());
+        band.q = static_cast<double> (raw[paramIndex (BandParam::q)]->load());
+        band.on = raw[paramIndex (BandParam::on)]->load() > 0.5f;
+        band.type = index (raw[paramIndex (BandParam::type)]->load(), kNumShapes - 1);
+        band.slopeDbPerOct = kSlopeChoicesDbPerOct[static_cast<size_t> (index (raw[paramIndex (BandParam::slope)]->load(), static_cast<int> (kSlopeChoicesDbPerOct.size()) - 1))];
+        band.place = index (raw[paramIndex (BandParam::place)]->load(), kNumPlacements - 1);
     }
     return bands;
 }
 
 int EQProcessor::addBand (int shape, double freq, double gain, double q)
 {
-    const auto bands = getBandSettings();
+    const auto bands = readBands();
     const auto free = std::find_if (bands.begin(), bands.end(), [] (const BandSettings& b) { return ! b.used; });
     if (free == bands.end())
         return -1;
@@ -271,42 +277,92 @@ void EQProcessor::removeBand (int band)
 
     int soloed = band;
     soloBand.compare_exchange_strong (soloed, -1);
-    setBandParameter (band, "used", 0.0f);
+    setBandParameter (band, BandParam::used, 0.0f);
 }
 
-void EQProcessor::setBandParameter (int band, const char* suffix, float value)
+void EQProcessor::setBandParameter (int band, BandParam parameter, float plainValue)
 {
-    if (auto* parameter = parameters.getParameter (bandParameterId (band, suffix)))
-        setParameterNotifyingHost (*parameter, value);
+    if (juce::isPositiveAndBelow (band, kNumBands))
+        setParameterNotifyingHost (bandParameter (band, parameter), plainValue);
+}
+
+void EQProcessor::beginBandGesture (int band, BandParam parameter)
+{
+    if (juce::isPositiveAndBelow (band, kNumBands))
+        bandParameter (band, parameter).beginChangeGesture();
+}
+
+void EQProcessor::writeBandParameter (int band, BandParam parameter, float plainValue)
+{
+    if (juce::isPositiveAndBelow (band, kNumBands))
+    {
+        auto& p = bandParameter (band, parameter);
+        p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
+    }
+}
+
+void EQProcessor::endBandGesture (int band, BandParam parameter)
+{
+    if (juce::isPositiveAndBelow (band, kNumBands))
+        bandParameter (band, parameter).endChangeGesture();
+}
+
+juce::RangedAudioParameter& EQProcessor::bandParameter (int band, BandParam parameter)
+{
+    return *bandParameters[static_cast<size_t> (band)][paramIndex (parameter)];
+}
+
+int EQProcessor::getSoloBand() const noexcept
+{
+    return soloBand.load();
+}
+
+void EQProcessor::setSoloBand (int band)
+{
+    soloBand.store (juce::isPositiveAndBelow (band, kNumBands) ? band : -1);
+}
+
+int EQProcessor::getCurrentPresetIndex() const noexcept
+{
+    return currentPreset.load();
+}
+
+void EQProcessor::applyPresetFromEditor (int index)
+{
+    applyPreset (index);
+    updateHostDisplay (juce::AudioProcessor::ChangeDetails {}.withProgramChanged (true));
+}
+
+double EQProcessor::processingRate() const noexcept
+{
+    return getSampleRate();
 }
 
 template <typename Write>
 void EQProcessor::writeBand (int band, const BandValues& values, Write&& write)
 {
     const auto& raw = bandValues[static_cast<size_t> (band)];
-    const auto parameter = [this, band] (size_t p) -> juce::RangedAudioParameter&
-    {
-        return *parameters.getParameter (bandParameterId (band, kBandSuffixes[p]));
-    };
+    const auto parameter = [this, band] (BandParam p) -> juce::RangedAudioParameter& { return bandParameter (band, p); };
     // Compared as the parameter will hold it: a stored 2.4 is choice 2, no change of shape.
-    const auto differs = [&] (size_t p)
+    const auto differs = [&] (BandParam p)
     {
         auto& param = parameter (p);
-        return raw[p]->load() != param.convertFrom0to1 (param.convertTo0to1 (values[p]));
+        const auto i = paramIndex (p);
+        return raw[i]->load() != param.convertFrom0to1 (param.convertTo0to1 (values[i]));
     };
 
     // The engine adopts a band in the block where it turns used, and a block may run between any
     // two of these writes: the band is out of use while its shape, slope or placement change, and
     // turned on only once all of its values are in place.
-    const bool usedBefore = raw[kUsed]->load() > 0.5f;
-    const bool usedAfter = values[kUsed] > 0.5f;
-    if (usedBefore && (! usedAfter || differs (kType) || differs (kSlope) || differs (kPlace)))
-        write (parameter (kUsed), 0.0f);
+    const bool usedBefore = raw[paramIndex (BandParam::used)]->load() > 0.5f;
+    const bool usedAfter = values[paramIndex (BandParam::used)] > 0.5f;
+    if (usedBefore && (! usedAfter || differs (BandParam::type) || differs (BandParam::slope) || differs (BandParam::place)))
+        write (parameter (BandParam::used), 0.0f);
 
     for (size_t p = 0; p < values.size(); ++p)
-        if (p != kUsed)
-            write (parameter (p), values[p]);
-    write (parameter (kUsed), values[kUsed]);
+        if (p != paramIndex (BandParam::used))
+            write (parameter (static_cast<BandParam> (p)), values[p]);
+    write (parameter (BandParam::used), values[paramIndex (BandParam::used)]);
 }
 
 void EQProcessor::setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "processor/AnalyzerFifo.h"
+#include "processor/BandControl.h"
 #include "processor/BandSettings.h"
+#include "processor/EditorSettings.h"
 #include "processor/EQEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,6 +16,7 @@ struct StoredSettings;
 // The plug-in's audio processor: host parameters, band operations, the DSP engine, the analyser
 // feed, factory programs and saved state. Everything that outlives an editor lives here.
 class EQProcessor : public juce::AudioProcessor,
+                    public BandControl,
                     private juce::AudioProcessorValueTreeState::Listener,
                     protected juce::AsyncUpdater
 {
@@ -43,11 +46,20 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // Band operations. getBandSettings is also read by the audio thread; the others are for the message thread.
-    BandSnapshot getBandSettings() const noexcept;
-    int addBand (int shape, double freq, double gain, double q);
-    void removeBand (int band);
-    void setBandParameter (int band, const char* suffix, float value);
+    // Band operations, for the message thread; getBandSettings is also read by the audio thread.
+    BandSnapshot getBandSettings() const noexcept override;
+    int addBand (int shape, double freq, double gain, double q) override;
+    void removeBand (int band) override;
+    void setBandParameter (int band, BandParam, float plainValue) override;
+    void beginBandGesture (int band, BandParam) override;
+    void writeBandParameter (int band, BandParam, float plainValue) override;
+    void endBandGesture (int band, BandParam) override;
+    juce::RangedAudioParameter& bandParameter (int band, BandParam) override;
+    int getSoloBand() const noexcept override;
+    void setSoloBand (int band) override;
+    int getCurrentPresetIndex() const noexcept override;
+    void applyPresetFromEditor (int index) override;
+    double processingRate() const noexcept override;
 
     // Presets: a negative index applies Flat, indices above the table's end its last entry.
     void applyPreset (int index);
@@ -64,14 +76,7 @@ public:
     std::atomic<int> soloBand { -1 };
     std::atomic<bool> analyzerActive { false };
 
-    // Editor settings saved with the state. The editor writes them on the message thread while a
-    // host may save or load the state on another; each is a value of its own, so relaxed order will do.
-    std::atomic<int> uiWidth { 1120 };
-    std::atomic<int> uiHeight { 700 };
-    std::atomic<int> analyzerMode { 2 };
-    std::atomic<int> analyzerResolution { 2 };
-    std::atomic<int> analyzerSpeed { 1 };
-    std::atomic<int> displayRange { 2 };
+    EditorSettings editorSettings;
 
     EQEngine engine;
 
@@ -81,7 +86,6 @@ protected:
     virtual void tailLengthChanged() {}
 
 private:
-    using BandValues = std::array<float, 8>;
 
     StoredSettings currentSettings() const;
 
@@ -95,7 +99,10 @@ private:
     // Sets one parameter to a plain value as one complete host gesture.
     static void setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue);
 
-    std::array<std::array<std::atomic<float>*, 8>, kNumBands> bandValues {};
+    BandSnapshot readBands() const noexcept;
+
+    std::array<std::array<std::atomic<float>*, kParametersPerBand>, kNumBands> bandValues {};
+    std::array<std::array<juce::RangedAudioParameter*, kParametersPerBand>, kNumBands> bandParameters {};
     std::atomic<float>* outputValue = nullptr;
     std::atomic<float>* bypassValue = nullptr;
     juce::AudioProcessorParameter* bypassParameter = nullptr;

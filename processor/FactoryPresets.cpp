@@ -106,16 +106,16 @@ int nextPresetIndex (int current) noexcept
     return index < kNumFactoryPresets - 1 ? index + 1 : -1;
 }
 
-std::array<float, kParametersPerBand> bandParameterValues (const BandSettings& band) noexcept
+BandValues bandParameterValues (const BandSettings& band) noexcept
 {
-    std::array<float, kParametersPerBand> values {};
-    values[kFreq] = static_cast<float> (band.freq);
-    values[kGain] = static_cast<float> (band.gain);
-    values[kQ] = static_cast<float> (band.q);
-    values[kOn] = band.on ? 1.0f : 0.0f;
-    values[kUsed] = band.used ? 1.0f : 0.0f;
-    values[kType] = static_cast<float> (band.type);
-    values[kSlope] = static_cast<float> (slopeChoiceIndex (band.slopeDbPerOct));
-    values[kPlace] = static_cast<float> (band.place);
+    BandValues values {};
+    values[paramIndex (BandParam::freq)] = static_cast<float> (band.freq);
+    values[paramIndex (BandParam::gain)] = static_cast<float> (band.gain);
+    values[paramIndex (BandParam::q)] = static_cast<float> (band.q);
+    values[paramIndex (BandParam::on)] = band.on ? 1.0f : 0.0f;
+    values[paramIndex (BandParam::used)] = band.used ? 1.0f : 0.0f;
+    values[paramIndex (BandParam::type)] = static_cast<float> (band.type);
+    values[paramIndex (BandParam::slope)] = static_cast<float> (slopeChoiceIndex (band.slopeDbPerOct));
+    values[paramIndex (BandParam::place)] = static_cast<float> (band.place);
     return values;
 }

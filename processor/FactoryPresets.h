@@ -25,4 +25,4 @@ int previousPresetIndex (int current) noexcept;
 int nextPresetIndex (int current) noexcept;
 
 // A band's plain parameter values (Hz, dB, Q, switches as 0/1, choice indices) in kBandSuffixes order.
-std::array<float, kParametersPerBand> bandParameterValues (const BandSettings& band) noexcept;
+BandValues bandParameterValues (const BandSettings& band) noexcept;

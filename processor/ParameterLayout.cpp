@@ -2,19 +2,33 @@
 
 #include "processor/BandSettings.h"
 
-juce::String bandParameterId (int band, const char* suffix)
+juce::String bandParameterId (int band, BandParam parameter)
 {
-    return "b" + juce::String (band) + suffix;
+    return "b" + juce::String (band) + kBandSuffixes[paramIndex (parameter)];
+}
+
+juce::StringArray bandChoiceNames (BandParam parameter)
+{
+    switch (parameter)
+    {
+        case BandParam::type:
+            return { "Bell", "Low Shelf", "High Shelf", "Low Cut", "High Cut", "Notch", "Band Pass", "Tilt Shelf" };
+        case BandParam::place:
+            return { "Stereo", "Mid", "Side", "Left", "Right" };
+        case BandParam::slope:
+        {
+            juce::StringArray names;
+            for (auto slope : kSlopeChoicesDbPerOct)
+                names.add (juce::String (slope) + " dB/oct");
+            return names;
+        }
+        default:
+            return {};
+    }
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
-    const juce::StringArray shapeNames { "Bell", "Low Shelf", "High Shelf", "Low Cut", "High Cut", "Notch", "Band Pass", "Tilt Shelf" };
-    const juce::StringArray placementNames { "Stereo", "Mid", "Side", "Left", "Right" };
-    juce::StringArray slopeNames;
-    for (auto slope : kSlopeChoicesDbPerOct)
-        slopeNames.add (juce::String (slope) + " dB/oct");
-
     const auto flat = makeFlatBands();
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
@@ -23,25 +37,25 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         // Bands 0..5 existed in the first release; the rest, and the structure switches, came with version 2.
         const int v = b < 6 ? 1 : 2;
         const auto name = [b] (const char* word) { return "Band " + juce::String (b + 1) + " " + word; };
-        const auto id = [b] (const char* suffix, int hint) { return juce::ParameterID { bandParameterId (b, suffix), hint }; };
+        const auto id = [b] (BandParam parameter, int hint) { return juce::ParameterID { bandParameterId (b, parameter), hint }; };
 
         juce::NormalisableRange<float> freqRange (20.0f, 20000.0f);
         freqRange.setSkewForCentre (1000.0f);
         juce::NormalisableRange<float> qRange (0.1f, 40.0f);
         qRange.setSkewForCentre (1.0f);
 
-        layout.add (std::make_unique<juce::AudioParameterFloat> (id ("freq", v), name ("Frequency"), freqRange,
+        layout.add (std::make_unique<juce::AudioParameterFloat> (id (BandParam::freq, v), name ("Frequency"), freqRange,
                                                                  static_cast<float> (flat[static_cast<size_t> (b)].freq),
                                                                  juce::AudioParameterFloatAttributes().withLabel ("Hz")));
-        layout.add (std::make_unique<juce::AudioParameterFloat> (id ("gain", v), name ("Gain"),
+        layout.add (std::make_unique<juce::AudioParameterFloat> (id (BandParam::gain, v), name ("Gain"),
                                                                  juce::NormalisableRange<float> (-24.0f, 24.0f, 0.01f), 0.0f,
                                                                  juce::AudioParameterFloatAttributes().withLabel ("dB")));
-        layout.add (std::make_unique<juce::AudioParameterFloat> (id ("q", v), name ("Q"), qRange, 0.707f));
-        layout.add (std::make_unique<juce::AudioParameterBool> (id ("on", v), name ("Enabled"), true));
-        layout.add (std::make_unique<juce::AudioParameterBool> (id ("used", 2), name ("In use"), false));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (id ("type", 2), name ("Shape"), shapeNames, 0));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (id ("slope", 2), name ("Slope"), slopeNames, 1));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (id ("place", 2), name ("Stereo placement"), placementNames, 0));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (id (BandParam::q, v), name ("Q"), qRange, 0.707f));
+        layout.add (std::make_unique<juce::AudioParameterBool> (id (BandParam::on, v), name ("Enabled"), true));
+        layout.add (std::make_unique<juce::AudioParameterBool> (id (BandParam::used, 2), name ("In use"), false));
+        layout.add (std::make_unique<juce::AudioParameterChoice> (id (BandParam::type, 2), name ("Shape"), bandChoiceNames (BandParam::type), 0));
+        layout.add (std::make_unique<juce::AudioParameterChoice> (id (BandParam::slope, 2), name ("Slope"), bandChoiceNames (BandParam::slope), 1));
+        layout.add (std::make_unique<juce::AudioParameterChoice> (id (BandParam::place, 2), name ("Stereo placement"), bandChoiceNames (BandParam::place), 0));
     }
 
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "output", 1 }, "Output",

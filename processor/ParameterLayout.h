@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/BandControl.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -7,13 +9,14 @@
 // The 98 host parameters: eight per band for twelve bands, then "output" and "bypass".
 // Their IDs, ranges and defaults are stored in hosts' projects and must never change.
 
-inline constexpr int kParametersPerBand = 8;
+// The IDs' suffixes, in BandParam order.
 inline constexpr std::array<const char*, kParametersPerBand> kBandSuffixes { "freq", "gain", "q", "on", "used", "type", "slope", "place" };
 
-// Indices into kBandSuffixes, in the order the processor keeps the raw value pointers.
-enum BandParameterIndex : int { kFreq, kGain, kQ, kOn, kUsed, kType, kSlope, kPlace };
-
 // "b" + band number + suffix, for example "b0freq" or "b11place".
-juce::String bandParameterId (int band, const char* suffix);
+juce::String bandParameterId (int band, BandParam);
+
+// The texts of a band's choice parameter (type, slope or place), as the host shows them; empty
+// for the others.
+juce::StringArray bandChoiceNames (BandParam);
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -342,13 +342,14 @@ void convertLegacyBands (juce::ValueTree& state)
 {
     for (int band = 0; band < kLegacyBands; ++band)
     {
-        const std::array<std::pair<const char*, int>, 4> fields { {
-            { "used", 1 }, { "type", static_cast<int> (kLegacyShapes[static_cast<size_t> (band)]) }, { "slope", 1 }, { "place", 0 },
+        const std::array<std::pair<BandParam, int>, 4> fields { {
+            { BandParam::used, 1 }, { BandParam::type, static_cast<int> (kLegacyShapes[static_cast<size_t> (band)]) },
+            { BandParam::slope, 1 }, { BandParam::place, 0 },
         } };
 
-        for (const auto& [suffix, value] : fields)
+        for (const auto& [parameter, value] : fields)
         {
-            const auto id = bandParameterId (band, suffix);
+            const auto id = bandParameterId (band, parameter);
             auto child = state.getChildWithProperty (kIdKey, id);
             if (! child.isValid())
             {

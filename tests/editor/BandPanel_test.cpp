@@ -1,6 +1,7 @@
 #include "editor/EQEditor.h"
 #include "editor/support/HostLog.h"
 #include "processor/EQProcessor.h"
+#include "processor/ParameterLayout.h"
 #include "theme/Palette.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,11 @@ struct Rig
 {
     EQProcessor processor;
     std::unique_ptr<EQEditor> editor { dynamic_cast<EQEditor*> (processor.createEditor()) };
-    BandPanel& panel = editor->bandPanel;
+    BandPanel& panel = editor->bandPanel();
 
-    float param (int band, const char* suffix) const
+    float param (int band, BandParam suffix) const
     {
-        return processor.parameters.getRawParameterValue ("b" + juce::String (band) + suffix)->load();
+        return processor.parameters.getRawParameterValue (bandParameterId (band, suffix))->load();
     }
 
     int addBand (FilterShape shape)
@@ -80,12 +81,12 @@ TEST (BandPanel, PlusAddsBellsInTheFirstFreeSlotsAndSelectsEach)
     for (int expected = 0; expected < 3; ++expected)
     {
         click (rig.panel.addButton);
-        EXPECT_EQ (rig.editor->selectedBand, expected);
-        EXPECT_TRUE (rig.editor->bandSnapshot[static_cast<size_t> (expected)].used) << "shown before the next tick";
-        EXPECT_EQ (rig.param (expected, "type"), 0.0f);
-        EXPECT_NEAR (rig.param (expected, "freq"), 1000.0f, 0.01f);
-        EXPECT_EQ (rig.param (expected, "gain"), 0.0f);
-        EXPECT_NEAR (rig.param (expected, "q"), 1.0f, 1e-6f);
+        EXPECT_EQ (rig.editor->model().selectedBand(), expected);
+        EXPECT_TRUE (rig.editor->model().bands()[static_cast<size_t> (expected)].used) << "shown before the next tick";
+        EXPECT_EQ (rig.param (expected, BandParam::type), 0.0f);
+        EXPECT_NEAR (rig.param (expected, BandParam::freq), 1000.0f, 0.01f);
+        EXPECT_EQ (rig.param (expected, BandParam::gain), 0.0f);
+        EXPECT_NEAR (rig.param (expected, BandParam::q), 1.0f, 1e-6f);
         EXPECT_NEAR (rig.panel.freqSlider.getValue(), 1000.0, 0.01) << "knobs bound to the new band";
     }
     for (auto* control : bandControls (rig.panel))
@@ -95,15 +96,15 @@ TEST (BandPanel, PlusAddsBellsInTheFirstFreeSlotsAndSelectsEach)
     rig.processor.removeBand (1);
     rig.editor->refreshFromProcessor();
     click (rig.panel.addButton);
-    EXPECT_EQ (rig.editor->selectedBand, 1);
+    EXPECT_EQ (rig.editor->model().selectedBand(), 1);
 
     for (int i = 0; i < 9; ++i)
         click (rig.panel.addButton);
-    rig.editor->selectBand (4);
+    rig.editor->model().selectBand (4);
     const auto before = rig.processor.getBandSettings();
 
     click (rig.panel.addButton);
-    EXPECT_EQ (rig.editor->selectedBand, 4);
+    EXPECT_EQ (rig.editor->model().selectedBand(), 4);
     const auto after = rig.processor.getBandSettings();
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ (after[i].freq, before[i].freq);
@@ -113,7 +114,7 @@ TEST (BandPanel, GridClicksSelectUsedBandsOnly)
 {
     Rig rig;
     rig.addBand (FilterShape::Bell);   // band 1
-    rig.processor.setBandParameter (7, "used", 1.0f);  // band 8, second row
+    rig.processor.setBandParameter (7, BandParam::used, 1.0f);  // band 8, second row
     rig.editor->refreshFromProcessor();
 
     // Hit squares are 32 px from 3 px above and left of each slot; right and bottom edges are outside.
@@ -129,9 +130,9 @@ TEST (BandPanel, GridClicksSelectUsedBandsOnly)
     };
     for (const auto& c : cases)
     {
-        rig.editor->selectBand (-1);
+        rig.editor->model().selectBand (-1);
         rig.panel.mouseDown (mouseAt (rig.panel, { c.x, c.y }));
-        EXPECT_EQ (rig.editor->selectedBand, c.selected) << c.x << ", " << c.y;
+        EXPECT_EQ (rig.editor->model().selectedBand(), c.selected) << c.x << ", " << c.y;
     }
 }
 
@@ -139,19 +140,19 @@ TEST (BandPanel, ShapeEnablesGainAndSlopeWithinOneTick)
 {
     Rig rig;
     const int band = rig.addBand (FilterShape::LowCut);
-    rig.editor->selectBand (band);
+    rig.editor->model().selectBand (band);
     EXPECT_TRUE (rig.panel.slopeBox.isEnabled());
     EXPECT_FALSE (rig.panel.gainSlider.isEnabled());
     EXPECT_EQ (rig.panel.slopeBox.getSelectedId(), 4) << "24 dB/oct, item ID = choice + 1";
 
     rig.panel.shapeBox.setSelectedId (1, juce::sendNotificationSync);  // Bell, as a user picks it
-    EXPECT_EQ (rig.param (band, "type"), 0.0f);
+    EXPECT_EQ (rig.param (band, BandParam::type), 0.0f);
     rig.editor->refreshFromProcessor();
     EXPECT_FALSE (rig.panel.slopeBox.isEnabled());
     EXPECT_TRUE (rig.panel.gainSlider.isEnabled());
 
     // From elsewhere (the host, the graph's menu): a Notch has neither gain nor slope.
-    rig.processor.setBandParameter (band, "type", static_cast<float> (FilterShape::Notch));
+    rig.processor.setBandParameter (band, BandParam::type, static_cast<float> (FilterShape::Notch));
     rig.editor->refreshFromProcessor();
     EXPECT_FALSE (rig.panel.slopeBox.isEnabled());
     EXPECT_FALSE (rig.panel.gainSlider.isEnabled());
@@ -166,34 +167,34 @@ TEST (BandPanel, TypedValuesReachTheBandAndShowInOurFormat)
     rig.addBand (FilterShape::Bell);
     const int band = rig.addBand (FilterShape::Bell);
     // Bound to another band first, so the texts are those installed again after rebinding.
-    rig.editor->selectBand (0);
-    rig.editor->selectBand (band);
+    rig.editor->model().selectBand (0);
+    rig.editor->model().selectBand (band);
 
     auto& panel = rig.panel;
-    const struct { juce::Slider& knob; const char* suffix; juce::String typed; float value; const char* shown; } cases[] {
-        { panel.freqSlider, "freq", "2.5k", 2500.0f, "2.50 kHz" },
-        { panel.freqSlider, "freq", "440", 440.0f, "440 Hz" },
-        { panel.freqSlider, "freq", "2.5K", 2500.0f, "2.50 kHz" },
-        { panel.freqSlider, "freq", "250 hz", 250.0f, "250 Hz" },
-        { panel.freqSlider, "freq", "-3", 20.0f, "20.0 Hz" },
-        { panel.freqSlider, "freq", "999.6", 999.6f, "1.00 kHz" },
-        { panel.freqSlider, "freq", "", 999.6f, "1.00 kHz" },          // no number: unchanged
-        { panel.freqSlider, "freq", "nan", 999.6f, "1.00 kHz" },
-        { panel.freqSlider, "freq", "inf", 999.6f, "1.00 kHz" },
-        { panel.freqSlider, "freq", juce::String::repeatedString ("7", 1000), 20000.0f, "20.0 kHz" },
-        { panel.gainSlider, "gain", "-3.5 dB", -3.5f, "-3.50 dB" },
-        { panel.gainSlider, "gain", "+3", 3.0f, "+3.00 dB" },
-        { panel.gainSlider, "gain", juce::String::charToString (0x2212) + "6", -6.0f, "-6.00 dB" },
-        { panel.gainSlider, "gain", "0.001", 0.0f, "0.00 dB" },
-        { panel.gainSlider, "gain", "dB", 0.0f, "0.00 dB" },
-        { panel.gainSlider, "gain", "1e999", 24.0f, "+24.00 dB" },
-        { panel.qSlider, "q", "-2", 2.0f, "2.00" },
-        { panel.qSlider, "q", "", 2.0f, "2.00" },
-        { panel.qSlider, "q", "0", 0.1f, "0.10" },
+    const struct { juce::Slider& knob; BandParam suffix; juce::String typed; float value; const char* shown; } cases[] {
+        { panel.freqSlider, BandParam::freq, "2.5k", 2500.0f, "2.50 kHz" },
+        { panel.freqSlider, BandParam::freq, "440", 440.0f, "440 Hz" },
+        { panel.freqSlider, BandParam::freq, "2.5K", 2500.0f, "2.50 kHz" },
+        { panel.freqSlider, BandParam::freq, "250 hz", 250.0f, "250 Hz" },
+        { panel.freqSlider, BandParam::freq, "-3", 20.0f, "20.0 Hz" },
+        { panel.freqSlider, BandParam::freq, "999.6", 999.6f, "1.00 kHz" },
+        { panel.freqSlider, BandParam::freq, "", 999.6f, "1.00 kHz" },          // no number: unchanged
+        { panel.freqSlider, BandParam::freq, "nan", 999.6f, "1.00 kHz" },
+        { panel.freqSlider, BandParam::freq, "inf", 999.6f, "1.00 kHz" },
+        { panel.freqSlider, BandParam::freq, juce::String::repeatedString ("7", 1000), 20000.0f, "20.0 kHz" },
+        { panel.gainSlider, BandParam::gain, "-3.5 dB", -3.5f, "-3.50 dB" },
+        { panel.gainSlider, BandParam::gain, "+3", 3.0f, "+3.00 dB" },
+        { panel.gainSlider, BandParam::gain, juce::String::charToString (0x2212) + "6", -6.0f, "-6.00 dB" },
+        { panel.gainSlider, BandParam::gain, "0.001", 0.0f, "0.00 dB" },
+        { panel.gainSlider, BandParam::gain, "dB", 0.0f, "0.00 dB" },
+        { panel.gainSlider, BandParam::gain, "1e999", 24.0f, "+24.00 dB" },
+        { panel.qSlider, BandParam::q, "-2", 2.0f, "2.00" },
+        { panel.qSlider, BandParam::q, "", 2.0f, "2.00" },
+        { panel.qSlider, BandParam::q, "0", 0.1f, "0.10" },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.suffix) + " \"" + c.typed.substring (0, 20) + "\"");
+        SCOPED_TRACE (bandParameterId (0, c.suffix) + " \"" + c.typed.substring (0, 20) + "\"");
         type (c.knob, c.typed);
         EXPECT_NEAR (rig.param (band, c.suffix), c.value, 0.01f);
         EXPECT_EQ (shownText (c.knob).toStdString(), c.shown);
@@ -209,16 +210,16 @@ TEST (BandPanel, DoubleClickReturnsToTheBandsOwnDefaults)
 {
     Rig rig;
     click (rig.panel.addButton);   // band 1: a Bell at 1 kHz, Q 1, whose default frequency is 39.16 Hz
-    rig.processor.setBandParameter (0, "gain", 5.0f);
+    rig.processor.setBandParameter (0, BandParam::gain, 5.0f);
 
     auto& panel = rig.panel;
-    const struct { juce::Slider& knob; const char* suffix; float value; } cases[] {
-        { panel.freqSlider, "freq", 39.16f }, { panel.gainSlider, "gain", 0.0f }, { panel.qSlider, "q", 0.707f },
+    const struct { juce::Slider& knob; BandParam suffix; float value; } cases[] {
+        { panel.freqSlider, BandParam::freq, 39.16f }, { panel.gainSlider, BandParam::gain, 0.0f }, { panel.qSlider, BandParam::q, 0.707f },
     };
     for (const auto& c : cases)
     {
         c.knob.mouseDoubleClick (mouseAt (c.knob, c.knob.getLocalBounds().getCentre().toFloat(), {}, 2));
-        EXPECT_NEAR (rig.param (0, c.suffix), c.value, 0.005f) << c.suffix;
+        EXPECT_NEAR (rig.param (0, c.suffix), c.value, 0.005f) << bandParameterId (0, c.suffix);
     }
 }
 
@@ -229,7 +230,7 @@ TEST (BandPanel, ShiftDragIsTenTimesFiner)
     auto& knob = rig.panel.freqSlider;
     const auto start = knob.getLocalBounds().getCentre().toFloat();
     const auto at = [&] (float up, juce::ModifierKeys mods = {}) { return mouseAt (knob, start.translated (0.0f, -up), mods); };
-    const auto proportion = [&] { return knob.valueToProportionOfLength (rig.param (0, "freq")); };
+    const auto proportion = [&] { return knob.valueToProportionOfLength (rig.param (0, BandParam::freq)); };
     const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
     const auto plain = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
 
@@ -256,7 +257,7 @@ TEST (BandPanel, SoloEndsWithTheSelectionOrARemoval)
     for (int i = 0; i < 3; ++i)
         click (rig.panel.addButton);
 
-    rig.editor->selectBand (1);
+    rig.editor->model().selectBand (1);
     click (rig.panel.soloButton);
     EXPECT_EQ (rig.processor.soloBand.load(), 1);
     click (rig.panel.soloButton);
@@ -264,7 +265,7 @@ TEST (BandPanel, SoloEndsWithTheSelectionOrARemoval)
     click (rig.panel.soloButton);
 
     rig.panel.mouseDown (mouseAt (rig.panel, BandPanel::slotBounds (2).getCentre().toFloat()));
-    EXPECT_EQ (rig.editor->selectedBand, 2);
+    EXPECT_EQ (rig.editor->model().selectedBand(), 2);
     EXPECT_EQ (rig.processor.soloBand.load(), -1);
     EXPECT_FALSE (rig.panel.soloButton.getToggleState());
 
@@ -273,16 +274,16 @@ TEST (BandPanel, SoloEndsWithTheSelectionOrARemoval)
     rig.editor->refreshFromProcessor();
     click (rig.panel.removeButton);
     EXPECT_EQ (rig.processor.soloBand.load(), -1);
-    EXPECT_EQ (rig.editor->selectedBand, -1);
-    EXPECT_EQ (rig.param (2, "used"), 0.0f);
-    EXPECT_EQ (rig.param (0, "used"), 1.0f);
+    EXPECT_EQ (rig.editor->model().selectedBand(), -1);
+    EXPECT_EQ (rig.param (2, BandParam::used), 0.0f);
+    EXPECT_EQ (rig.param (0, BandParam::used), 1.0f);
     for (auto* control : bandControls (rig.panel))
         EXPECT_FALSE (control->isVisible());
 
     // The knobs are no longer bound: moving one edits no band.
     rig.panel.freqSlider.setValue (5000.0);
     for (int band = 0; band < 3; ++band)
-        EXPECT_NEAR (rig.param (band, "freq"), 1000.0f, 0.01f);
+        EXPECT_NEAR (rig.param (band, BandParam::freq), 1000.0f, 0.01f);
 }
 
 // A knob's drag is one host gesture, closed however the drag ends: by the mouse, or by the knob
@@ -294,15 +295,14 @@ TEST (BandPanel, AKnobDragsGestureEndsWhenTheDragIsCutShort)
 
     for (const auto cut : cuts)
     {
-        for (const char* knobName : { "freq", "gain", "q", "output" })
+        for (const int knobIndex : { 0, 1, 2, 3 })
         {
-            SCOPED_TRACE (testing::Message() << "cut " << static_cast<int> (cut) << ", knob " << knobName);
+            SCOPED_TRACE (testing::Message() << "cut " << static_cast<int> (cut) << ", knob " << knobIndex);
             Rig rig;
             click (rig.panel.addButton);
-            const juce::String name (knobName);
-            auto& knob = name == "freq" ? rig.panel.freqSlider : name == "gain" ? rig.panel.gainSlider
-                       : name == "q"    ? rig.panel.qSlider    : rig.editor->outputKnob;
-            if (&knob == &rig.editor->outputKnob && cut != Cut::release && cut != Cut::editorCloses)
+            juce::Slider* const knobs[] { &rig.panel.freqSlider, &rig.panel.gainSlider, &rig.panel.qSlider, &rig.editor->topBar().outputKnob };
+            auto& knob = *knobs[knobIndex];
+            if (knobIndex == 3 && cut != Cut::release && cut != Cut::editorCloses)
                 continue; // the output knob is bound for the editor's life
 
             HostLog log (rig.processor);
@@ -319,7 +319,7 @@ TEST (BandPanel, AKnobDragsGestureEndsWhenTheDragIsCutShort)
                 case Cut::backspaceKey: rig.editor->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)); break;
                 case Cut::escapeKey: rig.editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); break;
                 case Cut::hostRemovesTheBand:
-                    rig.processor.setBandParameter (0, "used", 0.0f);
+                    rig.processor.setBandParameter (0, BandParam::used, 0.0f);
                     rig.editor->refreshFromProcessor();
                     break;
                 case Cut::editorCloses: rig.editor.reset(); break;

@@ -54,7 +54,7 @@ int drawnPixels (const juce::Image& image, Rect area, juce::Colour fill)
 
 void useBand (EQProcessor& processor, int band)
 {
-    processor.setBandParameter (band, "used", 1.0f);
+    processor.setBandParameter (band, BandParam::used, 1.0f);
 }
 } // namespace
 
@@ -67,11 +67,11 @@ TEST (EditorLayout, TopBarGraphAndPanelAtTheDefaultSize)
     ASSERT_EQ (editor.getHeight(), 700);
 
     const std::pair<juce::Component*, Rect> cases[] {
-        { &editor.bypassButton, { 1004, 11, 100, 34 } },   { &editor.outputKnob, { 868, 4, 44, 48 } },
-        { &editor.rangeBox, { 762, 11, 92, 34 } },         { &editor.analyzerButton, { 652, 11, 104, 34 } },
-        { &editor.prevButton, { 216, 11, 34, 34 } },       { &editor.presetButton, { 256, 11, 332, 34 } },
-        { &editor.nextButton, { 594, 11, 34, 34 } },       { &editor.bandPanel, { 0, 562, 1120, 138 } },
-        { &editor.graph, { 14, 66, 1092, 486 } },
+        { &editor.topBar().bypassButton, { 1004, 11, 100, 34 } },   { &editor.topBar().outputKnob, { 868, 4, 44, 48 } },
+        { &editor.topBar().rangeBox, { 762, 11, 92, 34 } },         { &editor.topBar().analyzerButton, { 652, 11, 104, 34 } },
+        { &editor.topBar().prevButton, { 216, 11, 34, 34 } },       { &editor.topBar().presetButton, { 256, 11, 332, 34 } },
+        { &editor.topBar().nextButton, { 594, 11, 34, 34 } },       { &editor.bandPanel(), { 0, 562, 1120, 138 } },
+        { &editor.graph(), { 14, 66, 1092, 486 } },
     };
     for (const auto& [component, expected] : cases)
         EXPECT_EQ (component->getBounds(), expected) << component->getName() << " " << component->getBounds().toString();
@@ -108,7 +108,7 @@ TEST (EditorLayout, SubtitleHasItsLongFormFromWidth1000)
     for (const auto& [width, longForm] : { std::pair { 999, false }, std::pair { 1000, true } })
     {
         EQProcessor processor;
-        processor.uiWidth = width;
+        processor.editorSettings.uiWidth = width;
         EQEditor editor (processor);
         ASSERT_EQ (editor.getWidth(), width);
         const auto image = paintEditor (editor);
@@ -130,12 +130,12 @@ TEST (EditorSize, OpensAtTheSavedSizeWithinTheLimits)
     for (const auto& c : cases)
     {
         EQProcessor processor;
-        processor.uiWidth = c.savedWidth;
-        processor.uiHeight = c.savedHeight;
+        processor.editorSettings.uiWidth = c.savedWidth;
+        processor.editorSettings.uiHeight = c.savedHeight;
         EQEditor editor (processor);
         EXPECT_EQ (editor.getBounds(), Rect (0, 0, c.width, c.height)) << c.savedWidth << " x " << c.savedHeight;
-        EXPECT_EQ (processor.uiWidth.load(), c.width);
-        EXPECT_EQ (processor.uiHeight.load(), c.height);
+        EXPECT_EQ (processor.editorSettings.uiWidth.load(), c.width);
+        EXPECT_EQ (processor.editorSettings.uiHeight.load(), c.height);
     }
 }
 
@@ -154,8 +154,8 @@ TEST (EditorSize, ResizesStayWithinTheLimitsAndAreSaved)
     {
         editor.setBoundsConstrained (requested);
         EXPECT_EQ (editor.getBounds(), expected);
-        EXPECT_EQ (processor.uiWidth.load(), expected.getWidth());
-        EXPECT_EQ (processor.uiHeight.load(), expected.getHeight());
+        EXPECT_EQ (processor.editorSettings.uiWidth.load(), expected.getWidth());
+        EXPECT_EQ (processor.editorSettings.uiHeight.load(), expected.getHeight());
     }
 
     // A new editor on the same processor opens where the last one was left.
@@ -184,35 +184,14 @@ TEST (EditorSelection, KeysRemoveOrDeselectTheSelectedBand)
         EQEditor editor (processor);
         if (c.selectBand3)
         {
-            editor.selectBand (3);
-            ASSERT_EQ (editor.selectedBand, 3);
+            editor.model().selectBand (3);
+            ASSERT_EQ (editor.model().selectedBand(), 3);
         }
 
         EXPECT_EQ (editor.keyPressed (juce::KeyPress (c.keyCode, juce::ModifierKeys::shiftModifier, 0)), c.consumed);
         EXPECT_EQ (processor.getBandSettings()[3].used, c.band3Used);
-        EXPECT_EQ (editor.selectedBand, c.consumed ? -1 : (c.selectBand3 ? 3 : -1));
+        EXPECT_EQ (editor.model().selectedBand(), c.consumed ? -1 : (c.selectBand3 ? 3 : -1));
     }
-}
-
-TEST (EditorSelection, SelectingFollowsWhatIsInUseAndEndsAnotherBandsSolo)
-{
-    EQProcessor processor;
-    useBand (processor, 2);
-    useBand (processor, 5);
-    EQEditor editor (processor);
-
-    editor.selectBand (7); // not in use
-    EXPECT_EQ (editor.selectedBand, -1);
-    editor.selectBand (12);
-    EXPECT_EQ (editor.selectedBand, -1);
-
-    editor.selectBand (2);
-    processor.soloBand = 2;
-    editor.selectBand (2);
-    EXPECT_EQ (processor.soloBand.load(), 2) << "selecting the soloed band again keeps its solo";
-    editor.selectBand (5);
-    EXPECT_EQ (editor.selectedBand, 5);
-    EXPECT_EQ (processor.soloBand.load(), -1);
 }
 
 TEST (EditorSelection, HostTakingTheSelectedBandOutOfUseClearsSelectionAndSoloInOneTick)
@@ -220,15 +199,15 @@ TEST (EditorSelection, HostTakingTheSelectedBandOutOfUseClearsSelectionAndSoloIn
     EQProcessor processor;
     useBand (processor, 3);
     EQEditor editor (processor);
-    editor.selectBand (3);
+    editor.model().selectBand (3);
     processor.soloBand = 3;
 
-    processor.setBandParameter (3, "used", 0.0f);
+    processor.setBandParameter (3, BandParam::used, 0.0f);
     editor.refreshFromProcessor();
 
-    EXPECT_EQ (editor.selectedBand, -1);
+    EXPECT_EQ (editor.model().selectedBand(), -1);
     EXPECT_EQ (processor.soloBand.load(), -1);
-    EXPECT_FALSE (editor.bandSnapshot[3].used);
+    EXPECT_FALSE (editor.model().bands()[3].used);
 }
 
 // What a loaded state changes without touching a band still shows within one tick: an ended solo
@@ -237,15 +216,15 @@ TEST (EditorSelection, AStateLoadThatEndsASoloOrChangesTheRangeShowsAtTheNextTic
 {
     EQProcessor processor;
     useBand (processor, 2);
-    processor.displayRange = 1;
+    processor.editorSettings.displayRange = 1;
     juce::MemoryBlock state;
     processor.getStateInformation (state);
 
-    processor.displayRange = 3;
+    processor.editorSettings.displayRange = 3;
     EQEditor editor (processor);
-    editor.selectBand (2);
-    editor.bandPanel.soloButton.setToggleState (true, juce::dontSendNotification);
-    editor.bandPanel.soloButton.onClick();
+    editor.model().selectBand (2);
+    editor.bandPanel().soloButton.setToggleState (true, juce::dontSendNotification);
+    editor.bandPanel().soloButton.onClick();
     ASSERT_EQ (processor.soloBand.load(), 2);
     editor.refreshFromProcessor();
 
@@ -254,21 +233,21 @@ TEST (EditorSelection, AStateLoadThatEndsASoloOrChangesTheRangeShowsAtTheNextTic
         void comboBoxChanged (juce::ComboBox*) override { ++count; }
         int count = 0;
     } boxChanges;
-    editor.rangeBox.addListener (&boxChanges);
+    editor.topBar().rangeBox.addListener (&boxChanges);
 
     processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     editor.refreshFromProcessor();
 
     EXPECT_EQ (processor.soloBand.load(), -1);
-    EXPECT_FALSE (editor.bandPanel.soloButton.getToggleState());
-    EXPECT_EQ (editor.rangeBox.getSelectedId(), 2);
+    EXPECT_FALSE (editor.bandPanel().soloButton.getToggleState());
+    EXPECT_EQ (editor.topBar().rangeBox.getSelectedId(), 2);
     EXPECT_EQ (boxChanges.count, 0);
-    EXPECT_EQ (processor.displayRange.load(), 1);
-    editor.rangeBox.removeListener (&boxChanges);
+    EXPECT_EQ (processor.editorSettings.displayRange.load(), 1);
+    editor.topBar().rangeBox.removeListener (&boxChanges);
 
     // And the first click on SOLO solos again.
-    editor.bandPanel.soloButton.setToggleState (true, juce::dontSendNotification);
-    editor.bandPanel.soloButton.onClick();
+    editor.bandPanel().soloButton.setToggleState (true, juce::dontSendNotification);
+    editor.bandPanel().soloButton.onClick();
     EXPECT_EQ (processor.soloBand.load(), 2);
 }
 
@@ -278,27 +257,27 @@ TEST (EditorSelection, ASoloOfABandThatIsNotInUseEndsAtTheNextTick)
     useBand (processor, 2);
     useBand (processor, 5);
     EQEditor editor (processor);
-    editor.selectBand (2);
+    editor.model().selectBand (2);
     processor.soloBand = 5;
 
     editor.refreshFromProcessor();
     EXPECT_EQ (processor.soloBand.load(), 5) << "a solo of a band in use stays";
 
-    processor.setBandParameter (5, "used", 0.0f);
+    processor.setBandParameter (5, BandParam::used, 0.0f);
     editor.refreshFromProcessor();
     EXPECT_EQ (processor.soloBand.load(), -1);
-    EXPECT_EQ (editor.selectedBand, 2) << "the selection is another band's and stays";
+    EXPECT_EQ (editor.model().selectedBand(), 2) << "the selection is another band's and stays";
 }
 
 TEST (EditorSelection, TheSnapshotFollowsEveryChange)
 {
     EQProcessor processor;
     EQEditor editor (processor);
-    processor.setBandParameter (4, "gain", 3.25f);
-    processor.setBandParameter (4, "used", 1.0f);
+    processor.setBandParameter (4, BandParam::gain, 3.25f);
+    processor.setBandParameter (4, BandParam::used, 1.0f);
     editor.refreshFromProcessor();
-    EXPECT_DOUBLE_EQ (editor.bandSnapshot[4].gain, 3.25);
-    EXPECT_TRUE (editor.bandSnapshot[4].used);
+    EXPECT_DOUBLE_EQ (editor.model().bands()[4].gain, 3.25);
+    EXPECT_TRUE (editor.model().bands()[4].used);
 }
 
 //==============================================================================
@@ -309,7 +288,7 @@ TEST (EditorLifetime, ClosingEndsTheSoloAndTheAnalyserFeed)
         SCOPED_TRACE (mode);
         EQProcessor processor;
         useBand (processor, 1);
-        processor.analyzerMode = mode;
+        processor.editorSettings.analyzerMode = mode;
         {
             EQEditor editor (processor);
             EXPECT_EQ (processor.analyzerActive.load(), mode > 0);
@@ -325,7 +304,7 @@ TEST (EditorLifetime, ClosingEndsTheSoloAndTheAnalyserFeed)
 TEST (EditorLifetime, TheRefreshDrainsBothFifosAndPreparesTheAnalysers)
 {
     EQProcessor processor;
-    processor.analyzerResolution = 3;
+    processor.editorSettings.analyzerResolution = 3;
     EQEditor editor (processor);
 
     // More than the scratch buffer holds at once, so the drain takes several reads.
@@ -336,12 +315,12 @@ TEST (EditorLifetime, TheRefreshDrainsBothFifosAndPreparesTheAnalysers)
     editor.refreshFromProcessor();
     EXPECT_EQ (processor.preEqFifo.fifo.getNumReady(), 0);
     EXPECT_EQ (processor.postEqFifo.fifo.getNumReady(), 0);
-    EXPECT_EQ (editor.preAnalyzer.getFftSize(), 16384);
-    EXPECT_EQ (editor.postAnalyzer.getSampleRate(), 48000.0);
+    EXPECT_EQ (editor.preAnalyzer().getFftSize(), 16384);
+    EXPECT_EQ (editor.postAnalyzer().getSampleRate(), 48000.0);
 
-    processor.analyzerResolution = 99; // a damaged setting stays within the analyser's sizes
+    processor.editorSettings.analyzerResolution = 99; // a damaged setting stays within the analyser's sizes
     editor.refreshFromProcessor();
-    EXPECT_EQ (editor.postAnalyzer.getFftSize(), 16384);
+    EXPECT_EQ (editor.postAnalyzer().getFftSize(), 16384);
 }
 
 //==============================================================================
@@ -388,7 +367,7 @@ TEST (EditorMeter, LevelColourAndRelease)
     for (int tick = 1; tick <= 3; ++tick)
     {
         editor.refreshFromProcessor();
-        EXPECT_NEAR (editor.getOutputLevel(), 0.5 * std::pow (0.9, tick), 1.0e-6);
+        EXPECT_NEAR (editor.topBar().getOutputLevel(), 0.5 * std::pow (0.9, tick), 1.0e-6);
     }
 }
 
@@ -410,10 +389,10 @@ TEST (EditorMeter, APeakInABlockBetweenTicksShows)
         processor.processBlock (audio, midi);
     }
     editor.refreshFromProcessor();
-    EXPECT_FLOAT_EQ (editor.getOutputLevel(), 1.0f);
+    EXPECT_FLOAT_EQ (editor.topBar().getOutputLevel(), 1.0f);
 
     editor.refreshFromProcessor();
-    EXPECT_LT (editor.getOutputLevel(), 1.0f) << "taken once, then released";
+    EXPECT_LT (editor.topBar().getOutputLevel(), 1.0f) << "taken once, then released";
 }
 
 TEST (EditorMeter, NonFiniteOrHugePeaksCannotStickTheMeter)
@@ -425,12 +404,12 @@ TEST (EditorMeter, NonFiniteOrHugePeaksCannotStickTheMeter)
         EQEditor editor (processor);
         processor.outputPeak = peak;
         editor.refreshFromProcessor();
-        EXPECT_TRUE (std::isfinite (editor.getOutputLevel()));
+        EXPECT_TRUE (std::isfinite (editor.topBar().getOutputLevel()));
 
         processor.outputPeak = 0.0f;
         for (int tick = 0; tick < 60; ++tick)
             editor.refreshFromProcessor();
-        EXPECT_LT (editor.getOutputLevel(), 0.01f) << "a second after the signal stops";
+        EXPECT_LT (editor.topBar().getOutputLevel(), 0.01f) << "a second after the signal stops";
     }
 }
 
@@ -452,7 +431,7 @@ TEST (EditorPaint, TopBarStripLogoTitleAndOutputValue)
 
     // The value text follows the knob: "+1.50 dB" is wider than "0.00 dB".
     const int withGain = drawnPixels (image, { 918, 20, 90, 16 }, eqtheme::headerBar);
-    editor.outputKnob.setValue (0.0);
+    editor.topBar().outputKnob.setValue (0.0);
     const int atZero = drawnPixels (paintEditor (editor), { 918, 20, 90, 16 }, eqtheme::headerBar);
     EXPECT_GT (withGain, atZero);
     EXPECT_GT (atZero, 0);

@@ -30,7 +30,7 @@ class GraphInteractionTest : public ::testing::Test
 protected:
     EQProcessor processor;
     std::unique_ptr<EQEditor> editor = std::make_unique<EQEditor> (processor);
-    GraphView& graph = editor->graph;
+    GraphView& graph = editor->graph();
 
     int addBand (int shape, double freq, double gain, double q = 1.0)
     {
@@ -41,14 +41,14 @@ protected:
 
     BandSettings live (int band) const { return processor.getBandSettings()[static_cast<size_t> (band)]; }
 
-    juce::RangedAudioParameter& parameter (int band, const char* suffix)
+    juce::RangedAudioParameter& parameter (int band, BandParam suffix)
     {
         return *processor.parameters.getParameter (bandParameterId (band, suffix));
     }
 
     // The value the processor reads back after a parameter was set to this plain value: the parameter
     // keeps it at its step, and the tree reads it through one more round trip of the normalised value.
-    double stored (int band, const char* suffix, double value)
+    double stored (int band, BandParam suffix, double value)
     {
         auto& p = parameter (band, suffix);
         const auto held = p.convertFrom0to1 (p.convertTo0to1 (static_cast<float> (value)));
@@ -134,17 +134,17 @@ TEST_F (GraphInteractionTest, NodeDragSetsWhatTheGeometryGivesForTheTarget)
 
         const auto freq = std::clamp (graph.frequencyForX (graph.xForFrequency (before.freq) + delta.x), 20.0, 20000.0);
         const auto after = live (band);
-        EXPECT_EQ (after.freq, stored (band, "freq", freq));
+        EXPECT_EQ (after.freq, stored (band, BandParam::freq, freq));
         if (shapeUsesGain (c.shape))
-            EXPECT_DOUBLE_EQ (after.gain, stored (band, "gain", std::clamp (graph.dbForY (graph.yForDb (before.gain) + delta.y), -24.0, 24.0)));
+            EXPECT_DOUBLE_EQ (after.gain, stored (band, BandParam::gain, std::clamp (graph.dbForY (graph.yForDb (before.gain) + delta.y), -24.0, 24.0)));
         else
             EXPECT_EQ (after.gain, before.gain);
         EXPECT_EQ (after.q, before.q);
-        EXPECT_EQ (editor->selectedBand, band);
+        EXPECT_EQ (editor->model().selectedBand(), band);
 
         // One gesture per dragged parameter from press to release, whatever the shape.
-        EXPECT_EQ (log.beginsOf (band, "freq"), 1);
-        EXPECT_EQ (log.beginsOf (band, "gain"), 1);
+        EXPECT_EQ (log.beginsOf (band, BandParam::freq), 1);
+        EXPECT_EQ (log.beginsOf (band, BandParam::gain), 1);
         log.expectClean();
     }
 }
@@ -157,7 +157,7 @@ TEST_F (GraphInteractionTest, ShiftDragMovesATenthOfTheWay)
     drag (from, from + juce::Point<float> (100.0f, 0.0f), shiftLeft);
     const auto shifted = live (band).freq;
 
-    processor.setBandParameter (band, "freq", 500.0f);
+    processor.setBandParameter (band, BandParam::freq, 500.0f);
     editor->refreshFromProcessor();
     drag (from, from + juce::Point<float> (10.0f, 0.0f));
 
@@ -171,7 +171,7 @@ TEST_F (GraphInteractionTest, ShiftInTheMiddleOfADragDoesNotJump)
 {
     const auto band = addBand (bell, 500.0, 0.0);
     const auto from = graph.nodePosition (band);
-    const auto freqAt = [&] (float dx) { return stored (band, "freq", graph.frequencyForX (from.x + dx)); };
+    const auto freqAt = [&] (float dx) { return stored (band, BandParam::freq, graph.frequencyForX (from.x + dx)); };
     const auto at = [&] (float dx) { return from + juce::Point<float> (dx, 0.0f); };
 
     struct Step { float mouseX; bool shift; float nodeX; };
@@ -217,7 +217,7 @@ TEST_F (GraphInteractionTest, WidthHandleDragChangesOnlyQAndOnlyForShapesWithHan
         for (int b = 0; b < kNumBands; ++b)
             processor.removeBand (b);
         const auto band = addBand (c.shape, 1000.0, 4.0, 0.707);
-        editor->selectBand (band);
+        editor->model().selectBand (band);
         const auto before = live (band);
 
         // The handle's place, computed from the Q as for a band that has handles.
@@ -233,8 +233,8 @@ TEST_F (GraphInteractionTest, WidthHandleDragChangesOnlyQAndOnlyForShapesWithHan
         if (c.expectedQ > 0.0)
         {
             EXPECT_NEAR (after.q, c.expectedQ, 0.002);
-            EXPECT_EQ (log.beginsOf (band, "q"), 1);
-            EXPECT_EQ (log.beginsOf (band, "freq"), 0);
+            EXPECT_EQ (log.beginsOf (band, BandParam::q), 1);
+            EXPECT_EQ (log.beginsOf (band, BandParam::freq), 0);
         }
         else
         {
@@ -273,9 +273,9 @@ TEST_F (GraphInteractionTest, WheelChangesQInItsDirectionWithinBounds)
         wheel (graph.nodePosition (band), c.deltaY, c.shift ? juce::ModifierKeys (juce::ModifierKeys::shiftModifier) : juce::ModifierKeys());
 
         EXPECT_NEAR (live (band).q, c.expectedQ, 1e-3 * c.expectedQ);
-        EXPECT_EQ (live (band).freq, stored (band, "freq", 2000.0));
-        EXPECT_EQ (editor->selectedBand, band);
-        EXPECT_EQ (log.beginsOf (band, "q"), 1);
+        EXPECT_EQ (live (band).freq, stored (band, BandParam::freq, 2000.0));
+        EXPECT_EQ (editor->model().selectedBand(), band);
+        EXPECT_EQ (log.beginsOf (band, BandParam::q), 1);
         log.expectClean();
     }
 }
@@ -283,12 +283,12 @@ TEST_F (GraphInteractionTest, WheelChangesQInItsDirectionWithinBounds)
 TEST_F (GraphInteractionTest, WheelOffANodeActsOnTheSelectedBandAndOnNothingWithoutOne)
 {
     const auto band = addBand (bell, 2000.0, 2.0, 1.0);
-    editor->selectBand (-1);
+    editor->model().selectBand (-1);
 
     wheel (emptySpot(), 0.1f);
     EXPECT_FLOAT_EQ (static_cast<float> (live (band).q), 1.0f);
 
-    editor->selectBand (band);
+    editor->model().selectBand (band);
     wheel (emptySpot(), 0.1f);
     EXPECT_NEAR (live (band).q, 1.3499, 1e-3);
 }
@@ -322,8 +322,8 @@ TEST_F (GraphInteractionTest, AltClickSwitchesTheBandWithoutMovingIt)
         EXPECT_EQ (live (band).on, expectedOn);
         EXPECT_EQ (live (band).freq, before.freq);
         EXPECT_EQ (live (band).gain, before.gain);
-        EXPECT_EQ (log.beginsOf (band, "on"), 1);
-        EXPECT_EQ (log.beginsOf (band, "freq"), 0);
+        EXPECT_EQ (log.beginsOf (band, BandParam::on), 1);
+        EXPECT_EQ (log.beginsOf (band, BandParam::freq), 0);
         log.expectClean();
     }
 }
@@ -333,13 +333,13 @@ TEST_F (GraphInteractionTest, PressSelectsANodeAndEmptySpaceDeselects)
     const auto band = addBand (bell, 700.0, 0.0);
     graph.mouseDown (event (graph.nodePosition (band)));
     graph.mouseUp (event (graph.nodePosition (band), {}));
-    EXPECT_EQ (editor->selectedBand, band);
+    EXPECT_EQ (editor->model().selectedBand(), band);
 
     graph.mouseDown (event (emptySpot(), left, 2));
-    EXPECT_EQ (editor->selectedBand, band) << "the second press of a double-click keeps the selection";
+    EXPECT_EQ (editor->model().selectedBand(), band) << "the second press of a double-click keeps the selection";
 
     graph.mouseDown (event (emptySpot()));
-    EXPECT_EQ (editor->selectedBand, -1);
+    EXPECT_EQ (editor->model().selectedBand(), -1);
 }
 
 TEST_F (GraphInteractionTest, HitTestPrefersTheSelectedNodeOnlyWithinThreePixels)
@@ -351,7 +351,7 @@ TEST_F (GraphInteractionTest, HitTestPrefersTheSelectedNodeOnlyWithinThreePixels
     for (const auto b : { 0, 1, 3, 4 })
         processor.removeBand (b);
     const auto pixelsPerDb = graph.yForDb (0.0) - graph.yForDb (1.0);
-    processor.setBandParameter (5, "gain", 10.0f / pixelsPerDb);
+    processor.setBandParameter (5, BandParam::gain, 10.0f / pixelsPerDb);
     editor->refreshFromProcessor();
 
     const auto p2 = graph.nodePosition (2), p5 = graph.nodePosition (5);
@@ -376,7 +376,7 @@ TEST_F (GraphInteractionTest, HitTestPrefersTheSelectedNodeOnlyWithinThreePixels
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "selected " << c.selected << ", d2 " << c.d2 << ", d5 " << c.d5);
-        editor->selectBand (c.selected);
+        editor->model().selectBand (c.selected);
         const auto along = (c.d2 * c.d2 - c.d5 * c.d5 + s * s) / (2.0f * s);
         const auto off = std::sqrt (std::max (0.0f, c.d2 * c.d2 - along * along));
         const auto at = p2 + axis * along + across * off;
@@ -415,18 +415,18 @@ TEST_F (GraphInteractionTest, DoubleClickOnEmptySpaceAddsTheFirstFreeBandAtThePo
         const auto added = live (0);
         EXPECT_TRUE (added.used);
         EXPECT_EQ (added.type, c.shape);
-        EXPECT_NEAR (added.freq, stored (0, "freq", graph.frequencyForX (at.x)), 1e-6 * c.freq);
+        EXPECT_NEAR (added.freq, stored (0, BandParam::freq, graph.frequencyForX (at.x)), 1e-6 * c.freq);
         EXPECT_NEAR (added.gain, c.expectedGain, 0.01);
         EXPECT_FLOAT_EQ (static_cast<float> (added.q), static_cast<float> (c.q));
-        EXPECT_EQ (editor->selectedBand, 0);
-        EXPECT_TRUE (editor->bandSnapshot[0].used) << "the new node is known before the next refresh";
+        EXPECT_EQ (editor->model().selectedBand(), 0);
+        EXPECT_TRUE (editor->model().bands()[0].used) << "the new node is known before the next refresh";
         log.expectClean();
     }
 }
 
 TEST_F (GraphInteractionTest, DoubleClickFarAboveTheRangeClampsTheGain)
 {
-    processor.displayRange = 4; // ±30 dB
+    processor.editorSettings.displayRange = 4; // ±30 dB
     editor->refreshFromProcessor();
     doubleClick ({ graph.xForFrequency (1000.0), graph.yForDb (29.0) });
     EXPECT_DOUBLE_EQ (live (0).gain, 24.0);
@@ -444,7 +444,7 @@ TEST_F (GraphInteractionTest, DoubleClickOnANodeRemovesItAndEndsAnySolo)
     EXPECT_FALSE (live (removed).used);
     EXPECT_TRUE (live (other).used);
     EXPECT_EQ (processor.soloBand.load(), -1);
-    EXPECT_EQ (editor->selectedBand, -1);
+    EXPECT_EQ (editor->model().selectedBand(), -1);
     log.expectClean();
 }
 
@@ -465,14 +465,14 @@ TEST_F (GraphInteractionTest, DegeneratePlotOrNonFiniteValuesWriteNothing)
     const auto node = graph.nodePosition (band);
 
     // A host that sends NaN: the band's live values are not finite, so nothing derived from them is.
-    parameter (band, "freq").setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
-    parameter (band, "q").setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    parameter (band, BandParam::freq).setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    parameter (band, BandParam::q).setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
     {
         HostLog log (processor);
         graph.mouseDown (event (node));
         graph.mouseDrag (event (node + juce::Point<float> (40.0f, 0.0f), left, node));
         graph.mouseUp (event (node, {}));
-        editor->selectBand (band);
+        editor->model().selectBand (band);
         wheel (emptySpot(), 0.2f);
         EXPECT_FALSE (std::isfinite (live (band).freq));
         EXPECT_FALSE (std::isfinite (live (band).q));
@@ -480,8 +480,8 @@ TEST_F (GraphInteractionTest, DegeneratePlotOrNonFiniteValuesWriteNothing)
     }
 
     // A plot no taller than its insets: nothing is hit and nothing added.
-    processor.setBandParameter (band, "freq", 1000.0f);
-    processor.setBandParameter (band, "q", 1.0f);
+    processor.setBandParameter (band, BandParam::freq, 1000.0f);
+    processor.setBandParameter (band, BandParam::q, 1.0f);
     editor->refreshFromProcessor();
     graph.setSize (300, 30);
     HostLog log (processor);
@@ -509,14 +509,14 @@ TEST_F (GraphInteractionTest, GesturesCloseWhenAPressIsLostOrTheEditorCloses)
 
     editor.reset();
     log.expectClean();
-    EXPECT_EQ (log.beginsOf (first, "freq"), 1);
-    EXPECT_EQ (log.beginsOf (second, "freq"), 1);
+    EXPECT_EQ (log.beginsOf (first, BandParam::freq), 1);
+    EXPECT_EQ (log.beginsOf (second, BandParam::freq), 1);
 }
 
 TEST_F (GraphInteractionTest, BandMenuOffersTheBandsChoicesWithTheCurrentOnesTicked)
 {
     const auto band = addBand (highCut, 9000.0, 0.0);
-    processor.setBandParameter (band, "place", 2.0f);
+    processor.setBandParameter (band, BandParam::place, 2.0f);
     processor.soloBand = band;
 
     struct Item
@@ -525,7 +525,7 @@ TEST_F (GraphInteractionTest, BandMenuOffersTheBandsChoicesWithTheCurrentOnesTic
         bool enabled, ticked;
     };
     std::map<int, Item> items;
-    const auto menu = createBandMenu (processor, band);
+    const auto menu = createBandMenu (editor->model(), band);
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
     {
         const auto& item = it.getItem();
@@ -550,14 +550,14 @@ TEST_F (GraphInteractionTest, BandMenuOffersTheBandsChoicesWithTheCurrentOnesTic
 
     const auto slopeEnabled = [this, band]
     {
-        const auto top = createBandMenu (processor, band);
+        const auto top = createBandMenu (editor->model(), band);
         for (juce::PopupMenu::MenuItemIterator it (top); it.next();)
             if (it.getItem().text == "Slope")
                 return it.getItem().isEnabled;
         return false;
     };
     EXPECT_TRUE (slopeEnabled());
-    processor.setBandParameter (band, "type", static_cast<float> (notch));
+    processor.setBandParameter (band, BandParam::type, static_cast<float> (notch));
     EXPECT_FALSE (slopeEnabled());
 }
 
@@ -566,14 +566,14 @@ TEST_F (GraphInteractionTest, EachMenuItemDoesWhatItsNumberSays)
     struct Case
     {
         int result;
-        const char* suffix; // the parameter the item sets, with its value; nullptr for solo and remove
+        BandParam suffix; // the parameter the item sets, with its value
         float value;
     };
     const Case cases[] = {
-        { 100, "type", 0.0f }, { 105, "type", 5.0f }, { 107, "type", 7.0f },
-        { 200, "slope", 0.0f }, { 205, "slope", 5.0f },
-        { 300, "place", 0.0f }, { 304, "place", 4.0f },
-        { 1, "on", 0.0f },
+        { 100, BandParam::type, 0.0f }, { 105, BandParam::type, 5.0f }, { 107, BandParam::type, 7.0f },
+        { 200, BandParam::slope, 0.0f }, { 205, BandParam::slope, 5.0f },
+        { 300, BandParam::place, 0.0f }, { 304, BandParam::place, 4.0f },
+        { 1, BandParam::on, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -583,11 +583,11 @@ TEST_F (GraphInteractionTest, EachMenuItemDoesWhatItsNumberSays)
             processor.removeBand (b);
         addBand (bell, 100.0, 0.0);
         const auto band = addBand (lowCut, 200.0, 0.0);
-        processor.setBandParameter (band, "place", 2.0f);
+        processor.setBandParameter (band, BandParam::place, 2.0f);
         const auto before = live (band);
 
         HostLog log (processor);
-        applyBandMenuResult (*editor, band, c.result);
+        applyBandMenuResult (editor->model(), band, c.result);
 
         EXPECT_EQ (parameter (band, c.suffix).convertFrom0to1 (parameter (band, c.suffix).getValue()), c.value);
         EXPECT_EQ (log.changes, 1);
@@ -601,22 +601,22 @@ TEST_F (GraphInteractionTest, MenuSoloTogglesAndRemoveDeselects)
     const auto a = addBand (bell, 100.0, 0.0);
     const auto b = addBand (bell, 1000.0, 0.0);
 
-    applyBandMenuResult (*editor, a, kBandMenuSolo);
+    applyBandMenuResult (editor->model(), a, kBandMenuSolo);
     EXPECT_EQ (processor.soloBand.load(), a);
-    applyBandMenuResult (*editor, b, kBandMenuSolo);
+    applyBandMenuResult (editor->model(), b, kBandMenuSolo);
     EXPECT_EQ (processor.soloBand.load(), b) << "soloing one band replaces the other's solo";
-    applyBandMenuResult (*editor, b, kBandMenuSolo);
+    applyBandMenuResult (editor->model(), b, kBandMenuSolo);
     EXPECT_EQ (processor.soloBand.load(), -1);
 
-    applyBandMenuResult (*editor, a, kBandMenuOn);
-    applyBandMenuResult (*editor, a, kBandMenuOn);
+    applyBandMenuResult (editor->model(), a, kBandMenuOn);
+    applyBandMenuResult (editor->model(), a, kBandMenuOn);
     EXPECT_TRUE (live (a).on);
 
-    editor->selectBand (a);
+    editor->model().selectBand (a);
     processor.soloBand = a;
-    applyBandMenuResult (*editor, a, kBandMenuRemove);
+    applyBandMenuResult (editor->model(), a, kBandMenuRemove);
     EXPECT_FALSE (live (a).used);
-    EXPECT_EQ (editor->selectedBand, -1);
+    EXPECT_EQ (editor->model().selectedBand(), -1);
     EXPECT_EQ (processor.soloBand.load(), -1);
 }
 
@@ -627,9 +627,9 @@ TEST_F (GraphInteractionTest, LateMenuChoiceForABandGoneMeanwhileDoesNothing)
 
     HostLog log (processor);
     for (const auto result : { 0, 1, 2, 3, 101, 203, 302 })
-        applyBandMenuResult (*editor, band, result);
-    applyBandMenuResult (*editor, 12, kBandMenuSolo);
-    applyBandMenuResult (*editor, -1, kBandMenuSolo);
+        applyBandMenuResult (editor->model(), band, result);
+    applyBandMenuResult (editor->model(), 12, kBandMenuSolo);
+    applyBandMenuResult (editor->model(), -1, kBandMenuSolo);
 
     EXPECT_EQ (log.changes, 0);
     EXPECT_EQ (processor.soloBand.load(), -1);

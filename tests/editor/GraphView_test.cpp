@@ -1,7 +1,10 @@
-#include "editor/EQEditor.h"
+#include "editor/EditorLayout.h"
+#include "editor/EditorModel.h"
+#include "editor/GraphView.h"
+#include "editor/SpectrumAnalyzer.h"
+#include "editor/support/FakeBandControl.h"
 #include "editor/GraphGeometry.h"
 #include "editor/ResponseCurves.h"
-#include "processor/EQProcessor.h"
 #include "theme/Palette.h"
 #include "processor/support/AudioRig.h"
 
@@ -29,16 +32,26 @@ int brightness (juce::Colour c)
     return c.getRed() + c.getGreen() + c.getBlue();
 }
 
-// An editor on a fresh processor; its graph is painted on its own, so pixel positions are the
-// graph's local coordinates that the geometry functions return.
+// A graph at the size the editor gives it by default, on a model of bands the test writes
+// directly; it is painted on its own, so pixel positions are the graph's local coordinates that
+// the geometry functions return. Each picture follows a tick of the model, as in the editor.
 struct GraphRig
 {
-    EQProcessor processor;
-    EQEditor editor { processor };
-    GraphView& graph = editor.graph;
+    FakeBandControl control;
+    EditorModel model { control };
+    EditorSettings settings;
+    SpectrumAnalyzer pre, post;
+    GraphView graph { model, settings, pre, post };
+
+    GraphRig()
+    {
+        const auto layout = editorlayout::computeLayout (editorlayout::kDefaultWidth, editorlayout::kDefaultHeight);
+        graph.setSize (layout.graph.getWidth(), layout.graph.getHeight());
+    }
 
     juce::Image paint()
     {
+        model.refresh();
         juce::Image image (juce::Image::ARGB, juce::jmax (1, graph.getWidth()), juce::jmax (1, graph.getHeight()), true);
         juce::Graphics g (image);
         graph.paintEntireComponent (g, false);
@@ -65,7 +78,7 @@ struct GraphRig
     eqgraph::ResponseCurves curves()
     {
         eqgraph::ResponseCurves result;
-        eqgraph::computeResponseCurves (editor.bandSnapshot, graph.getPlotArea(), graph.sampleRate(), result);
+        eqgraph::computeResponseCurves (model.bands(), graph.getPlotArea(), graph.sampleRate(), result);
         return result;
     }
 };
@@ -74,8 +87,8 @@ struct GraphRig
 TEST (GraphView, CurvesAreComputedOnceAfterEachChangeAndNotOnOrdinaryRepaints)
 {
     GraphRig rig;
-    const int band = rig.processor.addBand (static_cast<int> (FilterShape::Bell), 1000.0, 6.0, 1.0);
-    rig.editor.refreshFromProcessor();
+    const int band = rig.control.addBand (static_cast<int> (FilterShape::Bell), 1000.0, 6.0, 1.0);
+    rig.model.refresh();
 
     rig.paint();
     const int first = rig.graph.getCurveComputationCount();
@@ -84,12 +97,12 @@ TEST (GraphView, CurvesAreComputedOnceAfterEachChangeAndNotOnOrdinaryRepaints)
     struct Step { const char* what; std::function<void()> change; int computations; };
     const Step steps[] {
         { "repaint", [] {}, 0 },
-        { "select, hover, solo", [&] { rig.editor.selectBand (band); rig.graph.hoverBand = band; rig.processor.soloBand = band; }, 0 },
-        { "host changes the gain", [&] { rig.processor.setBandParameter (band, "gain", -3.0f); rig.editor.refreshFromProcessor(); }, 1 },
-        { "tick without a change", [&] { rig.editor.refreshFromProcessor(); }, 0 },
+        { "select, hover, solo", [&] { rig.model.selectBand (band); rig.graph.hoverBand = band; rig.control.solo = band; }, 0 },
+        { "host changes the gain", [&] { rig.control.setBandParameter (band, BandParam::gain, -3.0f); rig.model.refresh(); }, 1 },
+        { "tick without a change", [&] { rig.model.refresh(); }, 0 },
         { "resize", [&] { rig.graph.setSize (rig.graph.getWidth() - 40, rig.graph.getHeight()); }, 1 },
-        { "display range", [&] { rig.processor.displayRange = 0; }, 1 },
-        { "sample rate", [&] { rig.processor.setRateAndBufferSizeDetails (44100.0, 256); }, 1 },
+        { "display range", [&] { rig.settings.displayRange = 0; }, 1 },
+        { "sample rate", [&] { rig.control.rate = 44100.0; }, 1 },
     };
 
     int expected = first;
@@ -106,17 +119,17 @@ TEST (GraphView, CurvesAreComputedOnceAfterEachChangeAndNotOnOrdinaryRepaints)
 TEST (GraphView, BandWithANonFiniteValueIsNeitherDrawnNorRecomputedEveryFrame)
 {
     GraphRig rig;
-    rig.editor.bandSnapshot = makeFlatBands();
-    rig.editor.bandSnapshot[1] = makeBand (FilterShape::Bell, 300.0, 6.0, 1.0);
+    rig.control.bands = makeFlatBands();
+    rig.control.bands[1] = makeBand (FilterShape::Bell, 300.0, 6.0, 1.0);
     const auto clean = rig.paint();
 
     for (const double bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
         for (const auto field : { &BandSettings::freq, &BandSettings::gain, &BandSettings::q })
         {
-            rig.editor.bandSnapshot[4] = makeBand (FilterShape::Bell, 2000.0, 6.0, 1.0, 12, StereoPlacement::Side);
-            rig.editor.bandSnapshot[4].*field = bad;
-            rig.editor.selectedBand = 4;   // not even a selected bad band shows up
+            rig.control.bands[4] = makeBand (FilterShape::Bell, 2000.0, 6.0, 1.0, 12, StereoPlacement::Side);
+            rig.control.bands[4].*field = bad;
+            rig.model.selectBand (4);   // not even a selected bad band shows up
 
             const auto image = rig.paint();
             const int computations = rig.graph.getCurveComputationCount();
@@ -132,8 +145,8 @@ TEST (GraphView, BandWithANonFiniteValueIsNeitherDrawnNorRecomputedEveryFrame)
                 for (int x = plot.getX(); x < plot.getRight(); ++x)
                     differing += image.getPixelAt (x, y) != clean.getPixelAt (x, y) ? 1 : 0;
             EXPECT_EQ (differing, 0);
-            rig.editor.bandSnapshot[4] = makeFlatBands()[4];
-            rig.editor.selectedBand = -1;
+            rig.control.bands[4] = makeFlatBands()[4];
+            rig.model.selectBand (-1);
         }
     }
 }
@@ -141,10 +154,10 @@ TEST (GraphView, BandWithANonFiniteValueIsNeitherDrawnNorRecomputedEveryFrame)
 TEST (GraphView, PlotsTooSmallDrawNoCurvesOrNodes)
 {
     GraphRig rig;
-    rig.editor.bandSnapshot = makeFlatBands();
-    rig.editor.bandSnapshot[0] = makeBand (FilterShape::Bell, 1000.0, 6.0, 1.0);
-    rig.editor.bandSnapshot[1] = makeBand (FilterShape::LowCut, 100.0, 0.0, 0.7, 24, StereoPlacement::Side);
-    rig.editor.selectedBand = 0;
+    rig.control.bands = makeFlatBands();
+    rig.control.bands[0] = makeBand (FilterShape::Bell, 1000.0, 6.0, 1.0);
+    rig.control.bands[1] = makeBand (FilterShape::LowCut, 100.0, 0.0, 0.7, 24, StereoPlacement::Side);
+    rig.model.selectBand (0);
 
     // Graph sizes whose plot is narrower than 1 px or not taller than 36 px.
     const juce::Point<int> sizes[] { { 0, 0 }, { 2, 400 }, { 600, 38 }, { 600, 20 }, { 1, 1 } };
@@ -174,14 +187,14 @@ TEST (GraphView, PlotsTooSmallDrawNoCurvesOrNodes)
 TEST (GraphView, NodesSumsHandlesLegendAndSoloWhereTheGeometryPutsThem)
 {
     GraphRig rig;
-    auto& bands = rig.editor.bandSnapshot;
+    auto& bands = rig.control.bands;
     bands = makeFlatBands();
     bands[0] = makeBand (FilterShape::Bell, 100.0, 6.0, 1.0);
     bands[2] = switchedOff (makeBand (FilterShape::Bell, 1000.0, -4.0, 1.0));
     bands[6] = makeBand (FilterShape::HighCut, 8000.0, 0.0, 0.707, 24);
     bands[9] = makeBand (FilterShape::Bell, 400.0, -6.0, 2.0, 12, StereoPlacement::Side);
-    rig.editor.selectedBand = 0;
-    rig.processor.soloBand = 0;
+    rig.model.selectBand (0);
+    rig.control.solo = 0;
 
     const auto image = rig.paint();
 
@@ -237,8 +250,8 @@ TEST (GraphView, NodesSumsHandlesLegendAndSoloWhereTheGeometryPutsThem)
 
     // Without the Side band, and without solo: no legend, no SOLO, no handles of a cut band.
     bands[9].place = static_cast<int> (StereoPlacement::Stereo);
-    rig.processor.soloBand = -1;
-    rig.editor.selectedBand = 6;
+    rig.control.solo = -1;
+    rig.model.selectBand (6);
     const auto plain = rig.paint();
     EXPECT_EQ (rig.pixelsNear (plain, legendArea, eqtheme::textMuted, 30), 0);
     EXPECT_EQ (rig.pixelsNear (plain, soloArea, eqtheme::bandColour (0), 30), 0);
@@ -270,9 +283,9 @@ TEST (GraphView, SelectedCurveFollowsItsBandAndThePixelScale)
     };
     auto select = [] (GraphRig& rig, double gain)
     {
-        rig.editor.bandSnapshot = makeFlatBands();
-        rig.editor.bandSnapshot[0] = makeBand (FilterShape::Bell, 300.0, gain, 1.0);
-        rig.editor.selectedBand = 0;
+        rig.control.bands = makeFlatBands();
+        rig.control.bands[0] = makeBand (FilterShape::Bell, 300.0, gain, 1.0);
+        rig.model.selectBand (0);
     };
 
     GraphRig reused;
@@ -290,14 +303,14 @@ TEST (GraphView, SelectedCurveFollowsItsBandAndThePixelScale)
 TEST (GraphView, EmptyStateOnlyWithoutBands)
 {
     GraphRig rig;
-    rig.editor.bandSnapshot = makeFlatBands();
+    rig.control.bands = makeFlatBands();
     const auto plot = rig.graph.getPlotArea();
     const auto headline = juce::Rectangle<float> (plot.getX() + (plot.getWidth() - 500.0f) / 2.0f,
                                                   plot.getY() + (plot.getHeight() - 24.0f) / 2.0f - 54.0f, 500.0f, 24.0f).toNearestInt();
 
     EXPECT_GT (rig.pixelsNear (rig.paint(), headline, eqtheme::textDim, 20), 20);
 
-    rig.editor.bandSnapshot[11] = switchedOff (makeBand (FilterShape::Bell, 19000.0, 0.0, 1.0));
+    rig.control.bands[11] = switchedOff (makeBand (FilterShape::Bell, 19000.0, 0.0, 1.0));
     EXPECT_EQ (rig.pixelsNear (rig.paint(), headline, eqtheme::textDim, 20), 0);
 }
 
@@ -310,13 +323,13 @@ TEST (GraphView, LevelGridFollowsTheDisplayRange)
     };
 
     GraphRig rig;
-    rig.editor.bandSnapshot = makeFlatBands();
+    rig.control.bands = makeFlatBands();
     // A column between the 30 and 40 Hz lines, clear of labels and the empty-state text.
     const int x = static_cast<int> (rig.graph.xForFrequency (35.0));
 
     for (const auto& c : cases)
     {
-        rig.processor.displayRange = c.rangeIndex;
+        rig.settings.displayRange = c.rangeIndex;
         const auto image = rig.paint();
         auto rowBrightness = [&] (double db) { return brightness (image.getPixelAt (x, static_cast<int> (rig.graph.yForDb (db)))); };
         auto rowBelow = [&] (double db) { return brightness (image.getPixelAt (x, static_cast<int> (rig.graph.yForDb (db)) + 4)); };
@@ -331,11 +344,11 @@ TEST (GraphView, LevelGridFollowsTheDisplayRange)
 TEST (GraphView, AnalyserDrawsPostFillAndLineAndThePreLineInModeTwo)
 {
     GraphRig rig;
-    rig.editor.bandSnapshot = makeFlatBands();
-    rig.editor.bandSnapshot[0] = makeBand (FilterShape::Bell, 19000.0, 0.0, 1.0);   // no empty-state text
-    rig.editor.postAnalyzer.displayDb.assign (300, -60.0f);
-    rig.editor.preAnalyzer.displayDb.assign (300, -30.0f);
-    rig.editor.postAnalyzer.hasSignal = rig.editor.preAnalyzer.hasSignal = true;
+    rig.control.bands = makeFlatBands();
+    rig.control.bands[0] = makeBand (FilterShape::Bell, 19000.0, 0.0, 1.0);   // no empty-state text
+    rig.post.displayDb.assign (300, -60.0f);
+    rig.pre.displayDb.assign (300, -30.0f);
+    rig.post.hasSignal = rig.pre.hasSignal = true;
 
     const auto plot = rig.graph.getPlotArea();
     const float x = rig.graph.xForFrequency (35.0);
@@ -344,11 +357,11 @@ TEST (GraphView, AnalyserDrawsPostFillAndLineAndThePreLineInModeTwo)
     const juce::Point<float> onPostLine { x, yFor (-60.0f) };
     const juce::Point<float> onPreLine { x, yFor (-30.0f) };
 
-    rig.processor.analyzerMode = 0;
+    rig.settings.analyzerMode = 0;
     const auto off = rig.paint();
-    rig.processor.analyzerMode = 1;
+    rig.settings.analyzerMode = 1;
     const auto post = rig.paint();
-    rig.processor.analyzerMode = 2;
+    rig.settings.analyzerMode = 2;
     const auto both = rig.paint();
 
     auto blueShift = [&] (const juce::Image& image, juce::Point<float> p)
@@ -362,7 +375,7 @@ TEST (GraphView, AnalyserDrawsPostFillAndLineAndThePreLineInModeTwo)
     EXPECT_GT (brightness (rig.pixel (both, onPreLine)) - brightness (rig.pixel (off, onPreLine)), 40);
 
     // A silent analyser is not drawn at all.
-    rig.editor.postAnalyzer.hasSignal = rig.editor.preAnalyzer.hasSignal = false;
+    rig.post.hasSignal = rig.pre.hasSignal = false;
     const auto silent = rig.paint();
     for (const auto p : { inFill, onPostLine, onPreLine })
         EXPECT_EQ (rig.pixel (silent, p), rig.pixel (off, p));
@@ -372,10 +385,10 @@ TEST (GraphView, AnalyserDrawsPostFillAndLineAndThePreLineInModeTwo)
 TEST (GraphView, AnalyserFillTakesTheGradientColourOfEachRow)
 {
     GraphRig rig;
-    rig.editor.bandSnapshot = makeFlatBands();
-    rig.editor.bandSnapshot[0] = makeBand (FilterShape::Bell, 19000.0, 0.0, 1.0);   // no empty-state text
-    rig.editor.postAnalyzer.displayDb.assign (300, -18.0f);
-    rig.editor.postAnalyzer.hasSignal = true;
+    rig.control.bands = makeFlatBands();
+    rig.control.bands[0] = makeBand (FilterShape::Bell, 19000.0, 0.0, 1.0);   // no empty-state text
+    rig.post.displayDb.assign (300, -18.0f);
+    rig.post.hasSignal = true;
 
     const auto plot = rig.graph.getPlotArea();
     const auto gradient = juce::ColourGradient::vertical (eqtheme::spectrum.withAlpha (0.3f), plot.getY(),
@@ -383,9 +396,9 @@ TEST (GraphView, AnalyserFillTakesTheGradientColourOfEachRow)
     const int x = static_cast<int> (rig.graph.xForFrequency (35.0));
     const float sumY = rig.graph.yForDb (0.0);
 
-    rig.processor.analyzerMode = 0;
+    rig.settings.analyzerMode = 0;
     const auto off = rig.paint();
-    rig.processor.analyzerMode = 1;
+    rig.settings.analyzerMode = 1;
     const auto post = rig.paint();
 
     int checked = 0;

@@ -51,7 +51,7 @@ int firstUsedBand (const EQProcessor& processor)
 juce::String labelAfterTick (EQEditor& editor)
 {
     editor.refreshFromProcessor();
-    return editor.presetButton.getButtonText();
+    return editor.topBar().presetButton.getButtonText();
 }
 
 // Counts the program changes the host is told about.
@@ -149,14 +149,14 @@ TEST (AnalyzerMenu, ChoicesSetTheSettingsClampedAndTheNextTickFollows)
         SCOPED_TRACE (c.result);
         EQProcessor processor;
         EQEditor editor (processor);
-        handleAnalyzerMenuResult (editor, c.result);
-        EXPECT_EQ (processor.analyzerMode.load(), c.mode);
-        EXPECT_EQ (processor.analyzerResolution.load(), c.resolution);
-        EXPECT_EQ (processor.analyzerSpeed.load(), c.speed);
+        handleAnalyzerMenuResult (processor.editorSettings, c.result);
+        EXPECT_EQ (processor.editorSettings.analyzerMode.load(), c.mode);
+        EXPECT_EQ (processor.editorSettings.analyzerResolution.load(), c.resolution);
+        EXPECT_EQ (processor.editorSettings.analyzerSpeed.load(), c.speed);
 
         editor.refreshFromProcessor();
         EXPECT_EQ (processor.analyzerActive.load(), c.mode > 0);
-        EXPECT_EQ (editor.postAnalyzer.getFftSize(), 1 << (11 + c.resolution));
+        EXPECT_EQ (editor.postAnalyzer().getFftSize(), 1 << (11 + c.resolution));
     }
 }
 
@@ -173,15 +173,15 @@ TEST (PresetMenu, ChoicesApplyThePresetTellTheHostAndClearSelectionAndSolo)
         HostDisplay host;
         processor.addListener (&host);
         EQEditor editor (processor);
-        editor.selectBand (firstUsedBand (processor));
-        ASSERT_GE (editor.selectedBand, 0);
-        processor.soloBand = editor.selectedBand;
+        editor.model().selectBand (firstUsedBand (processor));
+        ASSERT_GE (editor.model().selectedBand(), 0);
+        processor.soloBand = editor.model().selectedBand();
 
-        handlePresetMenuResult (editor, c.result);
+        handlePresetMenuResult (editor.model(), c.result);
         EXPECT_EQ (processor.currentPreset.load(), c.preset);
         EXPECT_EQ (host.programChanges, 1);
         EXPECT_EQ (processor.getCurrentProgram(), c.preset + 1);
-        EXPECT_EQ (editor.selectedBand, -1);
+        EXPECT_EQ (editor.model().selectedBand(), -1);
         EXPECT_EQ (processor.soloBand.load(), -1);
         processor.removeListener (&host);
     }
@@ -189,7 +189,7 @@ TEST (PresetMenu, ChoicesApplyThePresetTellTheHostAndClearSelectionAndSolo)
     EQProcessor processor;
     processor.applyPreset (5);
     EQEditor editor (processor);
-    handlePresetMenuResult (editor, 0);
+    handlePresetMenuResult (editor.model(), 0);
     EXPECT_EQ (processor.currentPreset.load(), 5) << "a dismissed menu changes nothing";
 }
 
@@ -198,7 +198,7 @@ TEST (PresetMenu, FlatLeavesNoBandInUseAndTheOutputAtZero)
     EQProcessor processor;
     processor.applyPreset (presetIndex ("Vocal Air"));
     EQEditor editor (processor);
-    handlePresetMenuResult (editor, 1);
+    handlePresetMenuResult (editor.model(), 1);
 
     for (const auto& band : processor.getBandSettings())
         EXPECT_FALSE (band.used);
@@ -224,11 +224,11 @@ TEST (PresetStepping, ArrowsWalkThroughTheListWithFlatInTheCycle)
         EQProcessor processor;
         processor.applyPreset (c.start);
         if (c.custom)
-            processor.setBandParameter (4, "used", 1.0f);
+            processor.setBandParameter (4, BandParam::used, 1.0f);
         EQEditor editor (processor);
-        EXPECT_EQ (editor.presetButton.getButtonText(), c.startLabel);
+        EXPECT_EQ (editor.topBar().presetButton.getButtonText(), c.startLabel);
 
-        (c.direction < 0 ? editor.prevButton : editor.nextButton).onClick();
+        (c.direction < 0 ? editor.topBar().prevButton : editor.topBar().nextButton).onClick();
         EXPECT_EQ (processor.currentPreset.load(), c.expected);
         EXPECT_EQ (labelAfterTick (editor), c.label);
     }
@@ -242,7 +242,7 @@ TEST (PresetLabel, KeepsThePresetAfterAnEditAndNeverReadsOutsideTheTable)
     EQEditor editor (processor);
     EXPECT_EQ (labelAfterTick (editor), "VOCALS  /  Vocal Air");
 
-    processor.setBandParameter (1, "gain", 4.0f);
+    processor.setBandParameter (1, BandParam::gain, 4.0f);
     EXPECT_EQ (labelAfterTick (editor), "VOCALS  /  Vocal Air");
     EXPECT_TRUE (entriesOf (buildPresetMenu (processor.currentPreset.load()))[3].subMenu[static_cast<size_t> (vocalAir % kPresetsPerCategory)].ticked);
 
@@ -261,9 +261,9 @@ TEST (RangeBox, ShowsTheSavedRangeAndStoresTheChoice)
     for (const auto& c : cases)
     {
         EQProcessor processor;
-        processor.displayRange = c.saved;
+        processor.editorSettings.displayRange = c.saved;
         EQEditor editor (processor);
-        EXPECT_EQ (editor.rangeBox.getSelectedId(), c.selectedId) << c.saved;
+        EXPECT_EQ (editor.topBar().rangeBox.getSelectedId(), c.selectedId) << c.saved;
     }
 
     EQProcessor processor;
@@ -271,17 +271,17 @@ TEST (RangeBox, ShowsTheSavedRangeAndStoresTheChoice)
     const juce::String texts[] { juce::String::fromUTF8 ("\xc2\xb1") + "3 dB", juce::String::fromUTF8 ("\xc2\xb1") + "6 dB",
                                  juce::String::fromUTF8 ("\xc2\xb1") + "12 dB", juce::String::fromUTF8 ("\xc2\xb1") + "24 dB",
                                  juce::String::fromUTF8 ("\xc2\xb1") + "30 dB" };
-    ASSERT_EQ (editor.rangeBox.getNumItems(), 5);
+    ASSERT_EQ (editor.topBar().rangeBox.getNumItems(), 5);
     for (int i = 0; i < 5; ++i)
     {
-        EXPECT_EQ (editor.rangeBox.getItemId (i), i + 1);
-        EXPECT_EQ (editor.rangeBox.getItemText (i), texts[i]);
+        EXPECT_EQ (editor.topBar().rangeBox.getItemId (i), i + 1);
+        EXPECT_EQ (editor.topBar().rangeBox.getItemText (i), texts[i]);
     }
 
-    editor.rangeBox.setSelectedId (5, juce::sendNotificationSync);
-    EXPECT_EQ (processor.displayRange.load(), 4);
-    editor.rangeBox.setSelectedId (1, juce::sendNotificationSync);
-    EXPECT_EQ (processor.displayRange.load(), 0);
-    editor.rangeBox.setSelectedId (0, juce::sendNotificationSync);
-    EXPECT_EQ (processor.displayRange.load(), 0) << "no selection keeps the range";
+    editor.topBar().rangeBox.setSelectedId (5, juce::sendNotificationSync);
+    EXPECT_EQ (processor.editorSettings.displayRange.load(), 4);
+    editor.topBar().rangeBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (processor.editorSettings.displayRange.load(), 0);
+    editor.topBar().rangeBox.setSelectedId (0, juce::sendNotificationSync);
+    EXPECT_EQ (processor.editorSettings.displayRange.load(), 0) << "no selection keeps the range";
 }

@@ -1,4 +1,5 @@
 #include "processor/EQProcessor.h"
+#include "processor/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -131,16 +132,15 @@ TEST (BandOperations, RemoveBandKeepsSettingsAndEndsItsSolo)
         EXPECT_EQ (before[i].used, after[i].used);
 }
 
-TEST (BandOperations, SetBandParameterUsesPlainUnitsAndIgnoresUnknownNames)
+TEST (BandOperations, SetBandParameterUsesPlainUnitsAndIgnoresBandsOutsideTheTable)
 {
     EQProcessor processor;
-    processor.setBandParameter (3, "freq", 440.0f);
-    processor.setBandParameter (3, "type", 4.0f);
-    processor.setBandParameter (3, "slope", 5.0f);
-    processor.setBandParameter (3, "place", 2.0f);
-    processor.setBandParameter (3, "nonsense", 1.0f);
-    processor.setBandParameter (12, "freq", 100.0f);
-    processor.setBandParameter (-1, "freq", 100.0f);
+    processor.setBandParameter (3, BandParam::freq, 440.0f);
+    processor.setBandParameter (3, BandParam::type, 4.0f);
+    processor.setBandParameter (3, BandParam::slope, 5.0f);
+    processor.setBandParameter (3, BandParam::place, 2.0f);
+    processor.setBandParameter (12, BandParam::freq, 100.0f);
+    processor.setBandParameter (-1, BandParam::freq, 100.0f);
 
     const auto band = processor.getBandSettings()[3];
     EXPECT_NEAR (band.freq, 440.0, 0.01);
@@ -159,8 +159,8 @@ TEST (BandOperations, RawChoiceValuesAreTruncatedAndClamped)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.raw);
-        for (const char* suffix : { "type", "slope", "place" })
-            processor.parameters.getRawParameterValue ("b0" + juce::String (suffix))->store (c.raw);
+        for (const auto parameter : { BandParam::type, BandParam::slope, BandParam::place })
+            processor.parameters.getRawParameterValue (bandParameterId (0, parameter))->store (c.raw);
         const auto band = processor.getBandSettings()[0];
         EXPECT_EQ (band.type, c.type);
         EXPECT_EQ (band.slopeDbPerOct, c.slope);
@@ -237,7 +237,7 @@ TEST (BandOperations, TheTailFollowsTheBandsAndTheHostIsTold)
     EXPECT_EQ (processor.changes, 1);
     EXPECT_GT (processor.getTailLengthSeconds(), 3.5);
 
-    processor.setBandParameter (band, "gain", 6.0f);
+    processor.setBandParameter (band, BandParam::gain, 6.0f);
     processor.handleUpdateNowIfNeeded();
     EXPECT_EQ (processor.changes, 1) << "the same value again changes nothing";
 

@@ -25,7 +25,7 @@ TEST (ProcessBlockSmoothing, FrequencyGlidesOnALogScaleWithoutFading)
     AudioRig rig (kRate, 2, 16);
     rig.setBand (0, makeBand (FilterShape::Bell, 100.0, 6.0, 1.0));
     rig.run (noise, 14400); // settled, and the 16-sample grid starts with the next block
-    rig.processor.setBandParameter (0, "freq", 10000.0f);
+    rig.processor.setBandParameter (0, BandParam::freq, 10000.0f);
     const double from = rig.processor.engine.currentBands[0].freq;
 
     double lowestMix = 1.0;
@@ -57,9 +57,9 @@ TEST (ProcessBlockSmoothing, AddRemoveAndSwitchFadeWithTenMilliseconds)
     const std::vector<FadeCase> cases {
         { "add", [] (AudioRig&) {}, addBell, 1.0 - e },
         { "remove", addBell, [] (AudioRig& rig) { rig.processor.removeBand (0); }, e },
-        { "switch off", addBell, [] (AudioRig& rig) { rig.processor.setBandParameter (0, "on", 0.0f); }, e },
-        { "switch on", [] (AudioRig& rig) { rig.processor.addBand (0, 1000.0, 6.0, 1.0); rig.processor.setBandParameter (0, "on", 0.0f); },
-          [] (AudioRig& rig) { rig.processor.setBandParameter (0, "on", 1.0f); }, 1.0 - e },
+        { "switch off", addBell, [] (AudioRig& rig) { rig.processor.setBandParameter (0, BandParam::on, 0.0f); }, e },
+        { "switch on", [] (AudioRig& rig) { rig.processor.addBand (0, 1000.0, 6.0, 1.0); rig.processor.setBandParameter (0, BandParam::on, 0.0f); },
+          [] (AudioRig& rig) { rig.processor.setBandParameter (0, BandParam::on, 1.0f); }, 1.0 - e },
     };
 
     for (const auto& c : cases)
@@ -112,7 +112,7 @@ TEST (ProcessBlockSmoothing, RemovedBandLeavesUseWhenItsFadeEnds)
 struct StructureCase
 {
     const char* name;
-    const char* suffix;
+    BandParam parameter;
     float value;
     std::function<bool (const BandSettings&)> installed;
 };
@@ -121,9 +121,9 @@ TEST (ProcessBlockSmoothing, StructureChangesFadeOutSwapAndFadeIn)
 {
     const std::vector<StructureCase> cases {
         // A Bell ignores its slope, yet the change still goes through the silent swap.
-        { "bell slope", "slope", 3.0f, [] (const BandSettings& b) { return b.slopeDbPerOct == 24; } },
-        { "shape", "type", static_cast<float> (FilterShape::LowCut), [] (const BandSettings& b) { return b.type == 3; } },
-        { "placement", "place", static_cast<float> (StereoPlacement::Side), [] (const BandSettings& b) { return b.place == 2; } },
+        { "bell slope", BandParam::slope, 3.0f, [] (const BandSettings& b) { return b.slopeDbPerOct == 24; } },
+        { "shape", BandParam::type, static_cast<float> (FilterShape::LowCut), [] (const BandSettings& b) { return b.type == 3; } },
+        { "placement", BandParam::place, static_cast<float> (StereoPlacement::Side), [] (const BandSettings& b) { return b.place == 2; } },
     };
 
     for (const auto& c : cases)
@@ -131,7 +131,7 @@ TEST (ProcessBlockSmoothing, StructureChangesFadeOutSwapAndFadeIn)
         AudioRig rig (kRate, 2, 1);
         rig.processor.addBand (0, 1000.0, 6.0, 1.0);
         rig.run (noise, 4800);
-        rig.processor.setBandParameter (0, c.suffix, c.value);
+        rig.processor.setBandParameter (0, c.parameter, c.value);
 
         int swappedAt = -1;
         for (int i = 0; i < 8000 && swappedAt < 0; ++i)
@@ -212,7 +212,7 @@ TEST (ProcessBlockSmoothing, BlockOfZeroSamplesOnlyRetiresFinishedBands)
 {
     AudioRig rig (kRate, 2, 64);
     rig.processor.addBand (0, 1000.0, 6.0, 1.0);
-    rig.processor.setBandParameter (0, "on", 0.0f);
+    rig.processor.setBandParameter (0, BandParam::on, 0.0f);
     rig.run (noise, 24000); // switched off: silent but still in use
     ASSERT_TRUE (rig.processor.engine.currentBands[0].used);
     rig.processor.removeBand (0);
@@ -243,7 +243,7 @@ TEST (ProcessBlockSmoothing, BypassOffReturnsToTheNeverBypassedOutput)
     bypassed.setParameter ("bypass", 1.0f);
     for (auto* rig : { &bypassed, &neverBypassed })
     {
-        rig->processor.setBandParameter (0, "freq", 4000.0f); // glides while bypassed
+        rig->processor.setBandParameter (0, BandParam::freq, 4000.0f); // glides while bypassed
         rig->run (noise, 24000);                              // long enough for the wet level to rest at 0
     }
     ASSERT_EQ (bypassed.processor.engine.wetMix, 0.0);
@@ -272,7 +272,7 @@ TEST (ProcessBlockSmoothing, PrepareSnapsEverythingToItsTarget)
     AudioRig rig (kRate, 2, 64);
     rig.processor.addBand (0, 1000.0, 6.0, 1.0);
     rig.processor.addBand (0, 3000.0, 6.0, 1.0);
-    rig.processor.setBandParameter (1, "on", 0.0f);
+    rig.processor.setBandParameter (1, BandParam::on, 0.0f);
     rig.setParameter ("output", -6.0f);
     rig.setParameter ("bypass", 1.0f);
     rig.processor.soloBand = 0;

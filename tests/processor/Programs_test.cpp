@@ -34,14 +34,14 @@ void scrambleBands (EQProcessor& processor)
 {
     for (int b = 0; b < kNumBands; ++b)
     {
-        processor.setBandParameter (b, "freq", 12345.0f);
-        processor.setBandParameter (b, "gain", 11.0f);
-        processor.setBandParameter (b, "q", 9.0f);
-        processor.setBandParameter (b, "on", 0.0f);
-        processor.setBandParameter (b, "used", 1.0f);
-        processor.setBandParameter (b, "type", 6.0f);
-        processor.setBandParameter (b, "slope", 5.0f);
-        processor.setBandParameter (b, "place", 4.0f);
+        processor.setBandParameter (b, BandParam::freq, 12345.0f);
+        processor.setBandParameter (b, BandParam::gain, 11.0f);
+        processor.setBandParameter (b, BandParam::q, 9.0f);
+        processor.setBandParameter (b, BandParam::on, 0.0f);
+        processor.setBandParameter (b, BandParam::used, 1.0f);
+        processor.setBandParameter (b, BandParam::type, 6.0f);
+        processor.setBandParameter (b, BandParam::slope, 5.0f);
+        processor.setBandParameter (b, BandParam::place, 4.0f);
     }
     processor.parameters.getParameter ("output")->setValueNotifyingHost (1.0f);
 }
@@ -120,7 +120,7 @@ TEST (Programs, CurrentProgramSurvivesLaterEdits)
 {
     EQProcessor processor;
     processor.setCurrentProgram (15);
-    processor.setBandParameter (2, "gain", 6.0f);
+    processor.setBandParameter (2, BandParam::gain, 6.0f);
     processor.parameters.getParameter ("output")->setValueNotifyingHost (0.2f);
     EXPECT_EQ (processor.getCurrentProgram(), 15);
 }
@@ -169,8 +169,9 @@ TEST (Programs, APresetIsWrittenAsOneGesturePerParameterEachBandTurnedOnLast)
             expected.emplace_back (kind, index);
     };
     for (int b = 0; b < kNumBands; ++b)
-        for (const int p : { kFreq, kGain, kQ, kOn, kType, kSlope, kPlace, kUsed })
-            add (b * kParametersPerBand + p);
+        for (const auto p : { BandParam::freq, BandParam::gain, BandParam::q, BandParam::on, BandParam::type, BandParam::slope,
+                              BandParam::place, BandParam::used })
+            add (b * kParametersPerBand + static_cast<int> (p));
     const int outputIndex = processor.parameters.getParameter ("output")->getParameterIndex();
     ASSERT_EQ (outputIndex, kNumBands * kParametersPerBand);
     add (outputIndex);

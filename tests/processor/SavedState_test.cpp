@@ -54,10 +54,10 @@ juce::MemoryBlock legacyBlock (const juce::String& versionAttribute)
     };
     for (int b = 0; b < 6; ++b)
     {
-        addParam (bandParameterId (b, "freq"), 50.0 * (b + 1));
-        addParam (bandParameterId (b, "gain"), b - 2.5);
-        addParam (bandParameterId (b, "q"), 0.5 + b);
-        addParam (bandParameterId (b, "on"), b == 2 ? 0.0 : 1.0);
+        addParam (bandParameterId (b, BandParam::freq), 50.0 * (b + 1));
+        addParam (bandParameterId (b, BandParam::gain), b - 2.5);
+        addParam (bandParameterId (b, BandParam::q), 0.5 + b);
+        addParam (bandParameterId (b, BandParam::on), b == 2 ? 0.0 : 1.0);
     }
     addParam ("b3type", 6);
     addParam ("b1used", 0);
@@ -122,24 +122,24 @@ TEST (SavedState, SaveLoadSaveKeepsEveryAttributeAndValue)
 
 TEST (SavedState, SettingsAreLimitedToTheirRangesOnLoad)
 {
-    struct Case { const char* attribute; const char* text; std::atomic<int> EQProcessor::*field; int expected; };
+    struct Case { const char* attribute; const char* text; std::atomic<int> EditorSettings::*field; int expected; };
     const Case cases[] {
-        { "uiW", "100", &EQProcessor::uiWidth, 860 },           { "uiW", "5000", &EQProcessor::uiWidth, 2400 },
-        { "uiH", "100", &EQProcessor::uiHeight, 540 },          { "uiH", "5000", &EQProcessor::uiHeight, 1600 },
-        { "range", "9", &EQProcessor::displayRange, 4 },        { "range", "-1", &EQProcessor::displayRange, 0 },
-        { "analyzer", "3", &EQProcessor::analyzerMode, 2 },     { "resolution", "-2", &EQProcessor::analyzerResolution, 0 },
-        { "speed", "7", &EQProcessor::analyzerSpeed, 2 },       { "uiW", "1500.7", &EQProcessor::uiWidth, 1500 },
-        { "uiW", "99999999999999", &EQProcessor::uiWidth, 2400 }, { "uiW", "wide", &EQProcessor::uiWidth, 1333 },
+        { "uiW", "100", &EditorSettings::uiWidth, 860 },           { "uiW", "5000", &EditorSettings::uiWidth, 2400 },
+        { "uiH", "100", &EditorSettings::uiHeight, 540 },          { "uiH", "5000", &EditorSettings::uiHeight, 1600 },
+        { "range", "9", &EditorSettings::displayRange, 4 },        { "range", "-1", &EditorSettings::displayRange, 0 },
+        { "analyzer", "3", &EditorSettings::analyzerMode, 2 },     { "resolution", "-2", &EditorSettings::analyzerResolution, 0 },
+        { "speed", "7", &EditorSettings::analyzerSpeed, 2 },       { "uiW", "1500.7", &EditorSettings::uiWidth, 1500 },
+        { "uiW", "99999999999999", &EditorSettings::uiWidth, 2400 }, { "uiW", "wide", &EditorSettings::uiWidth, 1333 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::string (c.attribute) + "=" + c.text);
         EQProcessor processor;
-        processor.uiWidth = 1333;
+        processor.editorSettings.uiWidth = 1333;
         auto xml = stateXmlOf (processor);
         xml->setAttribute (c.attribute, c.text);
         loadState (processor, pack (*xml));
-        EXPECT_EQ ((processor.*c.field).load(), c.expected);
+        EXPECT_EQ ((processor.editorSettings.*c.field).load(), c.expected);
     }
 
     const std::pair<const char*, int> presets[] { { "99", 35 }, { "-7", -1 }, { "12", 12 }, { "twelve", -1 }, { nullptr, -1 } };
@@ -191,7 +191,7 @@ TEST (SavedState, SixBandBlocksGetTheirFixedShapes)
         }
         EXPECT_FLOAT_EQ (parameterValue (processor, "output"), -4.5f);
         EXPECT_EQ (processor.currentPreset.load(), 4);
-        EXPECT_EQ (processor.uiWidth.load(), 1000);
+        EXPECT_EQ (processor.editorSettings.uiWidth.load(), 1000);
     }
 }
 
@@ -414,6 +414,6 @@ TEST (SavedState, ALengthFieldBeyondTheBlockReadsOnlyTheBlock)
     EQProcessor processor;
     loadState (processor, rawBlock (element, 0x7fffffff));
     EXPECT_EQ (processor.currentPreset.load(), 3);
-    EXPECT_EQ (processor.uiWidth.load(), 2000);
+    EXPECT_EQ (processor.editorSettings.uiWidth.load(), 2000);
     EXPECT_FLOAT_EQ (parameterValue (processor, "b0gain"), 5.0f);
 }

@@ -197,7 +197,7 @@ private:
                 case 5:
                 {
                     auto* child = xml->createNewChildElement (random.nextBool() ? "PARAM" : "OTHER");
-                    child->setAttribute ("id", random.nextBool() ? bandParameterId (random.nextInt (14) - 1, kBandSuffixes[static_cast<size_t> (random.nextInt (8))])
+                    child->setAttribute ("id", random.nextBool() ? bandParameterId (random.nextInt (14) - 1, static_cast<BandParam> (random.nextInt (8)))
                                                                  : juce::String ("output"));
                     child->setAttribute ("value", randomValue());
                     break;
@@ -231,12 +231,12 @@ void expectInRange (const EQProcessor& processor)
     }
     ASSERT_GE (processor.currentPreset.load(), -1);
     ASSERT_LE (processor.currentPreset.load(), 35);
-    ASSERT_TRUE (processor.uiWidth >= 860 && processor.uiWidth <= 2400) << processor.uiWidth;
-    ASSERT_TRUE (processor.uiHeight >= 540 && processor.uiHeight <= 1600) << processor.uiHeight;
-    ASSERT_TRUE (processor.analyzerMode >= 0 && processor.analyzerMode <= 2);
-    ASSERT_TRUE (processor.analyzerResolution >= 0 && processor.analyzerResolution <= 3);
-    ASSERT_TRUE (processor.analyzerSpeed >= 0 && processor.analyzerSpeed <= 2);
-    ASSERT_TRUE (processor.displayRange >= 0 && processor.displayRange <= 4);
+    ASSERT_TRUE (processor.editorSettings.uiWidth >= 860 && processor.editorSettings.uiWidth <= 2400) << processor.editorSettings.uiWidth;
+    ASSERT_TRUE (processor.editorSettings.uiHeight >= 540 && processor.editorSettings.uiHeight <= 1600) << processor.editorSettings.uiHeight;
+    ASSERT_TRUE (processor.editorSettings.analyzerMode >= 0 && processor.editorSettings.analyzerMode <= 2);
+    ASSERT_TRUE (processor.editorSettings.analyzerResolution >= 0 && processor.editorSettings.analyzerResolution <= 3);
+    ASSERT_TRUE (processor.editorSettings.analyzerSpeed >= 0 && processor.editorSettings.analyzerSpeed <= 2);
+    ASSERT_TRUE (processor.editorSettings.displayRange >= 0 && processor.editorSettings.displayRange <= 4);
 }
 } // namespace
 

@@ -63,9 +63,9 @@ struct HostLog : juce::AudioProcessorParameter::Listener
         EXPECT_EQ (changesOutsideGesture, 0);
     }
 
-    int beginsOf (int band, const char* suffix) const { return count (begins, band, suffix); }
+    int beginsOf (int band, BandParam suffix) const { return count (begins, band, suffix); }
 
-    int count (const std::map<int, int>& table, int band, const char* suffix) const
+    int count (const std::map<int, int>& table, int band, BandParam suffix) const
     {
         const auto id = bandParameterId (band, suffix);
         for (auto* parameter : processor.getParameters())

@@ -92,14 +92,14 @@ public:
 
     void setBand (int band, const BandSettings& settings)
     {
-        processor.setBandParameter (band, "type", static_cast<float> (settings.type));
-        processor.setBandParameter (band, "freq", static_cast<float> (settings.freq));
-        processor.setBandParameter (band, "gain", static_cast<float> (settings.gain));
-        processor.setBandParameter (band, "q", static_cast<float> (settings.q));
-        processor.setBandParameter (band, "slope", static_cast<float> (slopeChoiceIndex (settings.slopeDbPerOct)));
-        processor.setBandParameter (band, "place", static_cast<float> (settings.place));
-        processor.setBandParameter (band, "on", settings.on ? 1.0f : 0.0f);
-        processor.setBandParameter (band, "used", settings.used ? 1.0f : 0.0f);
+        processor.setBandParameter (band, BandParam::type, static_cast<float> (settings.type));
+        processor.setBandParameter (band, BandParam::freq, static_cast<float> (settings.freq));
+        processor.setBandParameter (band, BandParam::gain, static_cast<float> (settings.gain));
+        processor.setBandParameter (band, BandParam::q, static_cast<float> (settings.q));
+        processor.setBandParameter (band, BandParam::slope, static_cast<float> (slopeChoiceIndex (settings.slopeDbPerOct)));
+        processor.setBandParameter (band, BandParam::place, static_cast<float> (settings.place));
+        processor.setBandParameter (band, BandParam::on, settings.on ? 1.0f : 0.0f);
+        processor.setBandParameter (band, BandParam::used, settings.used ? 1.0f : 0.0f);
     }
 
     void setParameter (const char* id, float plainValue)

@@ -75,9 +75,9 @@ struct ObservableState
     int preset, uiWidth, uiHeight, analyzerMode, analyzerResolution, analyzerSpeed, displayRange, solo;
 
     explicit ObservableState (const EQProcessor& p)
-        : parameters (parameterValues (p)), preset (p.currentPreset.load()), uiWidth (p.uiWidth), uiHeight (p.uiHeight),
-          analyzerMode (p.analyzerMode), analyzerResolution (p.analyzerResolution), analyzerSpeed (p.analyzerSpeed),
-          displayRange (p.displayRange), solo (p.soloBand.load())
+        : parameters (parameterValues (p)), preset (p.currentPreset.load()), uiWidth (p.editorSettings.uiWidth), uiHeight (p.editorSettings.uiHeight),
+          analyzerMode (p.editorSettings.analyzerMode), analyzerResolution (p.editorSettings.analyzerResolution), analyzerSpeed (p.editorSettings.analyzerSpeed),
+          displayRange (p.editorSettings.displayRange), solo (p.soloBand.load())
     {
     }
 
@@ -93,14 +93,14 @@ struct ObservableState
 inline void moveAwayFromDefaults (EQProcessor& processor)
 {
     processor.applyPreset (31);
-    processor.setBandParameter (8, "gain", 7.5f);
-    processor.setBandParameter (8, "used", 1.0f);
-    processor.setBandParameter (9, "place", 3.0f);
-    processor.uiWidth = 1500;
-    processor.uiHeight = 900;
-    processor.analyzerMode = 0;
-    processor.analyzerResolution = 3;
-    processor.analyzerSpeed = 2;
-    processor.displayRange = 4;
+    processor.setBandParameter (8, BandParam::gain, 7.5f);
+    processor.setBandParameter (8, BandParam::used, 1.0f);
+    processor.setBandParameter (9, BandParam::place, 3.0f);
+    processor.editorSettings.uiWidth = 1500;
+    processor.editorSettings.uiHeight = 900;
+    processor.editorSettings.analyzerMode = 0;
+    processor.editorSettings.analyzerResolution = 3;
+    processor.editorSettings.analyzerSpeed = 2;
+    processor.editorSettings.displayRange = 4;
     processor.soloBand = 2;
 }

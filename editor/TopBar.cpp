@@ -1,0 +1,152 @@
+#include "editor/TopBar.h"
+
+#include "editor/EditorLayout.h"
+#include "editor/PresetMenus.h"
+#include "editor/ValueText.h"
+#include "processor/EQProcessor.h"
+#include "theme/Fonts.h"
+#include "theme/Palette.h"
+
+#include "VelqorBinaryData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kMeterRelease = 0.9f;
+
+// Far above any level the meter can show (+12 dBFS); keeps a huge peak from holding the clip colour for long.
+constexpr float kMaxMeterLevel = 4.0f;
+
+const juce::Colour kMeterColour { 0xff4fd1c5 };
+
+// Width of the meter bar for a level (linear), 0 at -60 dB or below, full at 0 dB and above.
+float meterFraction (float level)
+{
+    const float db = level > 0.0f ? std::max (20.0f * std::log10 (level), -60.0f) : -60.0f;
+    return std::clamp ((db + 60.0f) / 60.0f, 0.0f, 1.0f);
+}
+
+juce::RangedAudioParameter& parameterOf (EQProcessor& processor, const char* id)
+{
+    return *processor.parameters.getParameter (id);
+}
+} // namespace
+
+TopBar::TopBar (EditorModel& m, EQProcessor& p)
+    : model (m),
+      processor (p),
+      outputAttachment (parameterOf (p, "output"), outputKnob),
+      bypassAttachment (parameterOf (p, "bypass"), bypassButton)
+{
+    logo = juce::Drawable::createFromImageData (VelqorBinaryData::quenwicklogo_svg, VelqorBinaryData::quenwicklogo_svgSize);
+
+    const auto addButton = [this] (juce::TextButton& button, const char* tooltip, std::function<void()> onClick)
+    {
+        button.setTooltip (tooltip);
+        button.onClick = std::move (onClick);
+        addAndMakeVisible (button);
+    };
+    const auto displayChanged = [this]
+    {
+        if (onDisplayChanged)
+            onDisplayChanged();
+    };
+    addButton (prevButton, "Previous preset", [this] { stepPreset (model, -1); });
+    addButton (nextButton, "Next preset", [this] { stepPreset (model, +1); });
+    addButton (presetButton, "Presets", [this] { showPresetMenu (model, presetButton); });
+    addButton (analyzerButton, "Spectrum analyzer: what to show, resolution and speed",
+               [this, displayChanged] { showAnalyzerMenu (processor.editorSettings, analyzerButton, displayChanged); });
+
+    fillRangeBox (rangeBox, processor.editorSettings.displayRange);
+    rangeBox.onChange = [this, displayChanged]
+    {
+        handleRangeChange (rangeBox, processor.editorSettings);
+        displayChanged();
+    };
+    rangeBox.setTooltip ("Display range of the EQ curve");
+    addAndMakeVisible (rangeBox);
+
+    outputKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    outputKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    outputKnob.setColour (juce::Slider::rotarySliderFillColourId, eqtheme::accent);
+    outputKnob.setDoubleClickReturnValue (true, 0.0);
+    outputKnob.setTooltip ("Output gain. Double-click for 0 dB.");
+    outputKnob.setMouseDragSensitivity (300);
+    addAndMakeVisible (outputKnob);
+
+    bypassButton.setColour (juce::ToggleButton::tickColourId, eqtheme::accent);
+    bypassButton.setTooltip ("Bypass the whole EQ");
+    addAndMakeVisible (bypassButton);
+
+    setOpaque (true);
+}
+
+TopBar::~TopBar() = default;
+
+void TopBar::resized()
+{
+    const auto layout = editorlayout::computeLayout (getWidth(), editorlayout::kTopBarHeight);
+    prevButton.setBounds (layout.prevButton);
+    presetButton.setBounds (layout.presetButton);
+    nextButton.setBounds (layout.nextButton);
+    analyzerButton.setBounds (layout.analyzerButton);
+    rangeBox.setBounds (layout.rangeBox);
+    outputKnob.setBounds (layout.outputKnob);
+    bypassButton.setBounds (layout.bypassButton);
+}
+
+void TopBar::refresh()
+{
+    presetButton.setButtonText (presetLabel (model.currentPreset(), model.bands()));
+    showDisplayRange (rangeBox, processor.editorSettings.displayRange);
+
+    const float peak = processor.takeOutputPeak();
+    const float newPeak = std::isfinite (peak) ? std::clamp (peak, 0.0f, kMaxMeterLevel) : 0.0f;
+    outputLevel = std::max (outputLevel * kMeterRelease, newPeak);
+    repaint();
+}
+
+void TopBar::paint (juce::Graphics& g)
+{
+    g.fillAll (eqtheme::headerBar);
+    g.setColour (eqtheme::outline);
+    g.drawHorizontalLine (getHeight() - 1, 0.0f, static_cast<float> (getWidth()));
+
+    if (logo != nullptr)
+        logo->drawWithin (g, { 18.0f, 13.0f, 76.0f, 30.0f }, juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
+
+    g.setColour (eqtheme::text);
+    g.setFont (eqtheme::displayFont (24.0f, true));
+    g.drawText ("EQ", 102, 10, 60, 26, juce::Justification::centredLeft, true);
+
+    const bool longSubtitle = prevButton.getX() >= editorlayout::kLongSubtitleMinX;
+    g.setColour (eqtheme::textMuted);
+    g.setFont (eqtheme::capsFont (9.5f));
+    g.drawText (longSubtitle ? "12 BANDS  /  FREE" : "FREE", 102, 34, std::max (prevButton.getX() - 108, 0), 12,
+                juce::Justification::centredLeft, true);
+
+    paintOutputStrip (g);
+}
+
+void TopBar::paintOutputStrip (juce::Graphics& g)
+{
+    const auto knob = outputKnob.getBounds();
+    const int x = knob.getRight() + 6;
+
+    g.setColour (eqtheme::textMuted);
+    g.setFont (eqtheme::capsFont (9.5f));
+    g.drawText ("OUTPUT", x, knob.getY() + 3, 90, 12, juce::Justification::centredLeft, true);
+
+    g.setColour (eqtheme::text);
+    g.setFont (eqtheme::displayFont (13.0f, false));
+    g.drawText (formatGain (outputKnob.getValue()), x, knob.getY() + 16, 90, 16, juce::Justification::centredLeft, true);
+
+    const juce::Rectangle<float> track (static_cast<float> (x), static_cast<float> (knob.getBottom() - 6), 80.0f, 3.0f);
+    g.setColour (eqtheme::outline);
+    g.fillRoundedRectangle (track, 1.5f);
+
+    g.setColour (outputLevel > 1.0f ? eqtheme::clip : kMeterColour);
+    g.fillRoundedRectangle (track.withWidth (80.0f * meterFraction (outputLevel)), 1.5f);
+}
