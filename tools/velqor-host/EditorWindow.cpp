@@ -1,5 +1,10 @@
 #include "EditorWindow.h"
 
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+
 EditorWindow::EditorWindow (juce::AudioPluginInstance& instanceToShow) : instance (instanceToShow) {}
 
 EditorWindow::~EditorWindow()
@@ -51,6 +56,23 @@ bool EditorWindow::open (std::optional<juce::Rectangle<int>> size, juce::String&
 void EditorWindow::run (int milliseconds) const
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+EditorWindow::CpuLoad EditorWindow::runMeasuringCpu (int milliseconds) const
+{
+    const auto processSeconds = [] {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        const auto seconds = [] (const timeval& t) { return static_cast<double> (t.tv_sec) + 1.0e-6 * static_cast<double> (t.tv_usec); };
+        return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+    };
+
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = processSeconds();
+    run (milliseconds);
+    const double cpuSeconds = processSeconds() - cpuStart;
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+    return { cpuSeconds / wall.count(), static_cast<int> (std::lround (wall.count() * 1000.0)) };
 }
 
 juce::Rectangle<int> EditorWindow::getSize() const
