@@ -76,12 +76,11 @@ TEST (WindowSnapshot, MeasuringPrintsTheProcessLoadAndStillTakesThePicture)
     ASSERT_EQ (picture.run.exitCode, 0) << picture.run.output;
     EXPECT_TRUE (picture.image.isValid());
 
-    // "0.123 of one core over 300 ms": the measured stretch lasts what was asked, to the message
-    // loop's clock, which counts whole milliseconds.
+    // "0.123 of one core over 300 ms": the measured stretch lasts at least what was asked.
     const auto words = juce::StringArray::fromTokens (hostField (picture.run.output, "cpu"), " ", "");
     ASSERT_EQ (words.size(), 7) << picture.run.output;
     EXPECT_TRUE (words[0].containsOnly ("0123456789.") && words[0].containsAnyOf ("0123456789")) << words[0];
     EXPECT_EQ (words.joinIntoString (" ", 1, 4), "of one core over");
-    EXPECT_GE (words[5].getIntValue(), 299);
+    EXPECT_GE (words[5].getIntValue(), 300);
     EXPECT_EQ (words[6], "ms");
 }

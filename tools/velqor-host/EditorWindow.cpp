@@ -5,6 +5,12 @@
 #include <chrono>
 #include <cmath>
 
+namespace juce
+{
+// The framework's Linux message loop: dispatches the next event, waiting for one if there is none.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 EditorWindow::EditorWindow (juce::AudioPluginInstance& instanceToShow) : instance (instanceToShow) {}
 
 EditorWindow::~EditorWindow()
@@ -69,7 +75,17 @@ EditorWindow::CpuLoad EditorWindow::runMeasuringCpu (int milliseconds) const
 
     const auto wallStart = std::chrono::steady_clock::now();
     const double cpuStart = processSeconds();
-    run (milliseconds);
+    // run() wakes every millisecond to look for work; a DAW's GUI thread sleeps until an event
+    // comes, and so does this loop, so that a window with nothing to do costs what it costs. The
+    // framework's timers may fire a little early: the wait is renewed until the time is over.
+    const auto end = wallStart + std::chrono::milliseconds (milliseconds);
+    for (auto now = wallStart; now < end; now = std::chrono::steady_clock::now())
+    {
+        bool due = false;
+        juce::Timer::callAfterDelay (static_cast<int> (std::chrono::ceil<std::chrono::milliseconds> (end - now).count()), [&due] { due = true; });
+        while (! due)
+            juce::dispatchNextMessageOnSystemQueue (false);
+    }
     const double cpuSeconds = processSeconds() - cpuStart;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
     return { cpuSeconds / wall.count(), static_cast<int> (std::lround (wall.count() * 1000.0)) };

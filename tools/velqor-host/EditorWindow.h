@@ -28,7 +28,7 @@ public:
         int milliseconds; // as the wall clock measured the run
     };
 
-    // Runs the message loop as run() does and measures the CPU time the whole process used
+    // Runs the message loop for this long and measures the CPU time the whole process used
     // meanwhile, on every thread: the plug-in's timers and painting, and the audio feed if any.
     CpuLoad runMeasuringCpu (int milliseconds) const;
 
