@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 TEST (HostOptions, UnreadableValuesFailWithoutWritingOutput)
 {
     const struct
@@ -64,6 +66,16 @@ TEST (HostOptions, HelpAndBadEditorOptions)
     }
     for (const auto* size : { "1120", "0x700", "x700", "1120x-1" })
         EXPECT_EQ (runHost ("snapshot", { "--out", "unused.png", "--size", size }).exitCode, 2) << size;
+    const std::pair<const char*, const char*> badValues[] {
+        { "--analyser", "sideways" }, { "--analyser", "pre" },  { "--resolution", "4" },      { "--resolution", "-1" },
+        { "--resolution", "1.5" },    { "--measure-ms", "0" }, { "--measure-ms", "soon" }, { "--measure-ms", "-300" },
+    };
+    for (const auto& [option, value] : badValues)
+    {
+        const auto run = runHost ("snapshot", { "--out", "unused.png", option, value });
+        EXPECT_EQ (run.exitCode, 2) << option << " " << value;
+        EXPECT_TRUE (run.output.contains ("bad option: " + juce::String (option))) << run.output;
+    }
     EXPECT_EQ (runHost ("snapshot").exitCode, 2) << "snapshot needs --out";
 }
 

@@ -100,3 +100,38 @@ TEST (StateRoundTrip, AFreshInstanceRestoresEveryParameterAndTheProgram)
     ASSERT_EQ (original.size(), 99u);
     EXPECT_EQ (texts, original);
 }
+
+TEST (StateRoundTrip, AnalyserSettingsAreWrittenIntoTheStateBetweenTheProgramAndTheSettings)
+{
+    const struct
+    {
+        const char* mode; // nothing: left as the fresh instance has it
+        const char* resolution;
+        const char* savedMode;
+    } cases[] {
+        { "off", "3", "0" },
+        { "Post", "0", "1" },
+        { "pre+post", "1", "2" },
+        { nullptr, "2", "2" },
+    };
+
+    const auto file = workFile ("StateRoundTrip-analyser.state");
+    for (const auto& c : cases)
+    {
+        juce::StringArray args { "--program", "31", "--resolution", c.resolution, "--set", "Band 3 Gain=4.5", "--out", file.getFullPathName() };
+        if (c.mode != nullptr)
+            args.addArray ({ "--analyser", c.mode });
+        const auto run = runHost ("save-state", args);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto state = readStateFile (file);
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getStringAttribute ("analyzer"), c.savedMode) << c.resolution;
+        EXPECT_EQ (state->getStringAttribute ("resolution"), c.resolution);
+
+        // The rewritten state still loads, with the program before it and the setting after it.
+        const auto texts = parameterTexts (runHost ("params", { "--load-state", file.getFullPathName() }).output);
+        EXPECT_EQ (texts.at ("Program"), "Telephone") << c.resolution;
+        EXPECT_EQ (texts.at ("Band 3 Gain").getFloatValue(), 4.5f) << c.resolution;
+    }
+}

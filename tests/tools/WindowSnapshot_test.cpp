@@ -61,4 +61,26 @@ TEST (WindowSnapshot, PlayingASignalMovesTheMeterAndTheAnalyser)
     ASSERT_TRUE (playing.image.isValid());
     EXPECT_TRUE (colourNear (playing.image.getPixelAt (922, 47), meterTeal, 6));
     EXPECT_GT (bluePixels (playing.image), 100);
+
+    // With the analyser off only the meter moves.
+    const auto meterOnly = takeWindowPicture ({}, { "--play", "noise", "--wait-ms", "1000", "--analyser", "off" });
+    ASSERT_EQ (meterOnly.run.exitCode, 0) << meterOnly.run.output;
+    ASSERT_TRUE (meterOnly.image.isValid());
+    EXPECT_TRUE (colourNear (meterOnly.image.getPixelAt (922, 47), meterTeal, 6));
+    EXPECT_EQ (bluePixels (meterOnly.image), 0);
+}
+
+TEST (WindowSnapshot, MeasuringPrintsTheProcessLoadAndStillTakesThePicture)
+{
+    const auto picture = takeWindowPicture ({}, { "--measure-ms", "300" });
+    ASSERT_EQ (picture.run.exitCode, 0) << picture.run.output;
+    EXPECT_TRUE (picture.image.isValid());
+
+    // "0.123 of one core over 300 ms": the measured stretch lasts at least what was asked.
+    const auto words = juce::StringArray::fromTokens (hostField (picture.run.output, "cpu"), " ", "");
+    ASSERT_EQ (words.size(), 7) << picture.run.output;
+    EXPECT_TRUE (words[0].containsOnly ("0123456789.") && words[0].containsAnyOf ("0123456789")) << words[0];
+    EXPECT_EQ (words.joinIntoString (" ", 1, 4), "of one core over");
+    EXPECT_GE (words[5].getIntValue(), 300);
+    EXPECT_EQ (words[6], "ms");
 }

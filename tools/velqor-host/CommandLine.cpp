@@ -18,6 +18,10 @@ commands:
 options (applied in this order to the fresh instance):
   --load-state FILE    restore a state written by save-state, as a DAW restores a project
   --program N          select program N
+  --analyser MODE      the editor's analyser, which the plug-in keeps in its saved state rather than
+                       in a parameter: off, post or pre+post
+  --resolution N       the analyser's resolution, kept the same way: 0 to 3, FFT sizes 2048 to
+                       16384 (3 is the finest)
   --set NAME=VALUE     set the parameter shown as NAME to VALUE, written as the plug-in shows it
                        (for example "Band 1 Frequency=440", "Band 1 Gain=-3 dB",
                        "Band 1 Shape=Low Cut", "Band 1 Shape=3", "Bypass=on"): a number, or for a
@@ -43,6 +47,9 @@ editor options (snapshot and interact):
                        DAW's audio thread does, so that the meter and the analyser move
   --actions "STEPS"    interact: the steps to play, for example
                        --actions "dclick 600,250; drag 600,250 500,300; key Delete"
+  --measure-ms N       after the waits and the actions, let the editor run N milliseconds more and
+                       print the CPU time the whole host process used meanwhile, as a fraction of
+                       one core: "cpu: 0.123 of one core over 8000 ms"; the picture is taken after
 )";
 
 namespace
@@ -57,6 +64,19 @@ std::optional<juce::Rectangle<int>> readSize (const juce::String& text)
             return std::nullopt;
     return juce::Rectangle<int> (width.getIntValue(), height.getIntValue());
 }
+
+// A whole number from `lowest` to `highest`, written with digits only.
+std::optional<int> readWholeNumber (const juce::String& text, int lowest, int highest)
+{
+    if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 9)
+        return std::nullopt;
+    const int number = text.getIntValue();
+    if (number < lowest || number > highest)
+        return std::nullopt;
+    return number;
+}
+
+const juce::StringArray analyserModeNames { "off", "post", "pre+post" };
 } // namespace
 
 std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce::String& error)
@@ -88,11 +108,17 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
         const auto value = args[++i];
         const auto file = [&value] { return juce::File::getCurrentWorkingDirectory().getChildFile (value); };
         const auto size = readSize (value);
+        const auto resolution = readWholeNumber (value, 0, 3);
+        const auto measureMs = readWholeNumber (value, 1, 3600 * 1000);
 
         if (option == "--load-state")
             cl.stateToLoad = file();
         else if (option == "--program" && value.containsOnly ("-0123456789"))
             cl.program = value.getIntValue();
+        else if (option == "--analyser" && analyserModeNames.contains (value, true))
+            cl.analyserMode = analyserModeNames.indexOf (value, true);
+        else if (option == "--resolution" && resolution.has_value())
+            cl.analyserResolution = resolution;
         else if (option == "--set" && value.contains ("="))
             cl.settings.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
                                       value.fromFirstOccurrenceOf ("=", false, false).trim());
@@ -116,6 +142,8 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
             cl.waitMs = value.getIntValue();
         else if (option == "--play")
             cl.play = value;
+        else if (option == "--measure-ms" && measureMs.has_value())
+            cl.measureMs = measureMs;
         else if (option == "--actions")
         {
             auto actions = parseActions (value, error);

@@ -9,13 +9,15 @@
 #include <vector>
 
 // What the user asked velqor-host to do. Every command loads the bundle into a fresh instance and
-// then applies, in this order: a saved state, a program, parameter settings.
+// then applies, in this order: a saved state, a program, analyser settings, parameter settings.
 struct CommandLine
 {
     juce::String command;
     juce::File bundle;
     std::optional<juce::File> stateToLoad;
     std::optional<int> program;
+    std::optional<int> analyserMode;       // 0 off, 1 post EQ, 2 pre and post EQ
+    std::optional<int> analyserResolution; // 0 (coarsest) to 3 (finest)
     std::vector<std::pair<juce::String, juce::String>> settings; // parameter name, value text
     std::optional<juce::File> output;                          // save-state, render, snapshot, interact
     std::optional<juce::File> input;                           // render
@@ -27,6 +29,7 @@ struct CommandLine
     std::optional<juce::Rectangle<int>> editorSize; // snapshot and interact
     int waitMs = 500;
     std::optional<juce::String> play;                // snapshot and interact: signal streamed meanwhile
+    std::optional<int> measureMs;                    // snapshot and interact: CPU time measured over this long
     std::vector<Action> actions;                     // interact
 };
 

@@ -1,5 +1,16 @@
 #include "EditorWindow.h"
 
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace juce
+{
+// The framework's Linux message loop: dispatches the next event, waiting for one if there is none.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 EditorWindow::EditorWindow (juce::AudioPluginInstance& instanceToShow) : instance (instanceToShow) {}
 
 EditorWindow::~EditorWindow()
@@ -51,6 +62,33 @@ bool EditorWindow::open (std::optional<juce::Rectangle<int>> size, juce::String&
 void EditorWindow::run (int milliseconds) const
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+EditorWindow::CpuLoad EditorWindow::runMeasuringCpu (int milliseconds) const
+{
+    const auto processSeconds = [] {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        const auto seconds = [] (const timeval& t) { return static_cast<double> (t.tv_sec) + 1.0e-6 * static_cast<double> (t.tv_usec); };
+        return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+    };
+
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = processSeconds();
+    // run() wakes every millisecond to look for work; a DAW's GUI thread sleeps until an event
+    // comes, and so does this loop, so that a window with nothing to do costs what it costs. The
+    // framework's timers may fire a little early: the wait is renewed until the time is over.
+    const auto end = wallStart + std::chrono::milliseconds (milliseconds);
+    for (auto now = wallStart; now < end; now = std::chrono::steady_clock::now())
+    {
+        bool due = false;
+        juce::Timer::callAfterDelay (static_cast<int> (std::chrono::ceil<std::chrono::milliseconds> (end - now).count()), [&due] { due = true; });
+        while (! due)
+            juce::dispatchNextMessageOnSystemQueue (false);
+    }
+    const double cpuSeconds = processSeconds() - cpuStart;
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+    return { cpuSeconds / wall.count(), static_cast<int> (std::lround (wall.count() * 1000.0)) };
 }
 
 juce::Rectangle<int> EditorWindow::getSize() const

@@ -22,6 +22,16 @@ public:
     // Runs the message loop (timers, repaints, input) for this long.
     void run (int milliseconds) const;
 
+    struct CpuLoad
+    {
+        double fractionOfOneCore;
+        int milliseconds; // as the wall clock measured the run
+    };
+
+    // Runs the message loop for this long and measures the CPU time the whole process used
+    // meanwhile, on every thread: the plug-in's timers and painting, and the audio feed if any.
+    CpuLoad runMeasuringCpu (int milliseconds) const;
+
     juce::Rectangle<int> getSize() const;
     juce::Point<int> toScreen (juce::Point<int> windowPoint) const;
     const XDisplay& getDisplay() const noexcept { return display; }

@@ -2,7 +2,10 @@
 
 #include "ParameterText.h"
 
+#include <algorithm>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 HostedPlugin loadPlugin (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
 {
@@ -60,6 +63,48 @@ void deliverQueuedChanges (juce::AudioPluginInstance& instance, double sampleRat
     instance.processBlock (silence, midi);
     instance.releaseResources();
 }
+
+// The plug-in keeps its editor's settings as attributes of its own state, which the framework's
+// VST3 hosting keeps as the component state inside its own: the state is written back with the
+// attributes changed, as a project saved with those settings would restore them.
+bool setStateAttributes (juce::AudioPluginInstance& instance, const std::vector<std::pair<juce::String, int>>& attributes,
+                         juce::String& error)
+{
+    juce::MemoryBlock hostState, componentState;
+    instance.getStateInformation (hostState);
+    const auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
+    const auto own = component != nullptr && componentState.fromBase64Encoding (component->getAllSubText())
+                         ? juce::AudioProcessor::getXmlFromBinary (componentState.getData(), static_cast<int> (componentState.getSize()))
+                         : nullptr;
+    if (own == nullptr)
+    {
+        error = "the plug-in's state cannot be read";
+        return false;
+    }
+
+    for (const auto& [name, value] : attributes)
+    {
+        if (! own->hasAttribute (name))
+        {
+            error = "the plug-in's state has no \"" + name + "\" setting";
+            return false;
+        }
+        own->setAttribute (name, value);
+    }
+
+    // The framework's own data follows the plug-in's block (a header, the text and its NUL) and is kept.
+    const auto ownSize = std::min (componentState.getSize(), 8 + size_t { juce::ByteOrder::littleEndianInt (componentState.begin() + 4) } + 1);
+    juce::MemoryBlock newComponentState;
+    juce::AudioProcessor::copyXmlToBinary (*own, newComponentState);
+    newComponentState.append (componentState.begin() + ownSize, componentState.getSize() - ownSize);
+
+    component->deleteAllTextElements();
+    component->addTextElement (newComponentState.toBase64Encoding());
+    juce::AudioProcessor::copyXmlToBinary (*host, hostState);
+    instance.setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+    return true;
+}
 } // namespace
 
 bool applyOptions (juce::AudioPluginInstance& instance, const CommandLine& cl, juce::String& error)
@@ -81,6 +126,14 @@ bool applyOptions (juce::AudioPluginInstance& instance, const CommandLine& cl, j
         deliverQueuedChanges (instance, cl.sampleRate, cl.blockSize);
         refreshHostView (instance);
     }
+
+    std::vector<std::pair<juce::String, int>> attributes;
+    if (cl.analyserMode.has_value())
+        attributes.emplace_back ("analyzer", *cl.analyserMode);
+    if (cl.analyserResolution.has_value())
+        attributes.emplace_back ("resolution", *cl.analyserResolution);
+    if (! attributes.empty() && ! setStateAttributes (instance, attributes, error))
+        return false;
 
     for (const auto& [name, text] : cl.settings)
     {

@@ -16,7 +16,7 @@ struct HostedPlugin
 // Loads the first plug-in class of the bundle. On failure returns an empty instance and fills `error`.
 HostedPlugin loadPlugin (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
 
-// Applies the command line's state file, program and parameter settings, in that order.
+// Applies the command line's state file, program, analyser settings and parameter settings, in that order.
 bool applyOptions (juce::AudioPluginInstance& instance, const CommandLine& cl, juce::String& error);
 
 juce::AudioProcessorParameter* findParameterByName (juce::AudioPluginInstance& instance, const juce::String& name);

@@ -108,6 +108,11 @@ int showEditor (juce::AudioPluginInstance& instance, const CommandLine& cl)
         }
         if (done && ! cl.actions.empty())
             window.run (cl.waitMs);
+        if (done && cl.measureMs.has_value())
+        {
+            const auto load = window.runMeasuringCpu (*cl.measureMs);
+            print ("cpu: " + juce::String (load.fractionOfOneCore, 3) + " of one core over " + juce::String (load.milliseconds) + " ms");
+        }
         if (done && cl.output.has_value())
             done = saveSnapshot (window, *cl.output, error);
         if (! done)
