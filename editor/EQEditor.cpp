@@ -12,6 +12,7 @@ namespace
 {
 constexpr int kFifoScratchSize = 8192;
 constexpr int kRefreshHz = 60;
+constexpr int kHiddenPollHz = 4; // while hidden, only to notice that the window shows again
 } // namespace
 
 EQEditor::EQEditor (EQProcessor& p)
@@ -100,7 +101,14 @@ bool EQEditor::keyPressed (const juce::KeyPress& key)
 
 void EQEditor::timerCallback()
 {
-    refreshFromProcessor();
+    // Hosts keep closed plug-in windows alive, hidden: nothing is fed, analysed or painted then.
+    const bool showing = isShowing();
+    if (const int hz = showing ? kRefreshHz : kHiddenPollHz; getTimerInterval() != 1000 / hz)
+        startTimerHz (hz);
+    if (showing)
+        refreshFromProcessor();
+    else
+        processor.analyzerActive = false;
 }
 
 //==============================================================================
@@ -136,16 +144,18 @@ void EQEditor::refreshFromProcessor()
     drainFifo (processor.preEqFifo, pre);
     drainFifo (processor.postEqFifo, post);
 
+    bool spectrumMoved = false;
     if (mode > 0)
     {
         const int points = analyzersettings::displayPoints (graphView.getPlotArea().getWidth());
         const float decay = analyzersettings::decay (settings.analyzerSpeed);
-        post.computeSpectrum (points, decay);
+        spectrumMoved = post.computeSpectrum (points, decay);
         if (mode == 2)
-            pre.computeSpectrum (points, decay);
+            spectrumMoved = pre.computeSpectrum (points, decay) || spectrumMoved;
     }
 
+    // Each piece repaints what changed for it, and nothing else.
     editorModel.refresh();
     bar.refresh();
-    graphView.repaint();
+    graphView.refresh (spectrumMoved);
 }

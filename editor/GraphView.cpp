@@ -95,6 +95,17 @@ void GraphView::modelChanged (const ModelChange&)
     repaint();
 }
 
+void GraphView::refresh (bool spectrumMoved)
+{
+    const int range = settings.displayRange, mode = settings.analyzerMode;
+    const double rate = model.processingRate();
+    if (spectrumMoved || range != drawnRange || mode != drawnMode || rate != drawnRate)
+        repaint();
+    drawnRange = range;
+    drawnMode = mode;
+    drawnRate = rate;
+}
+
 void GraphView::resized()
 {
     plotArea = { 1.0f, 1.0f, static_cast<float> (juce::jmax (0, getWidth() - 2)), static_cast<float> (juce::jmax (0, getHeight() - 2)) };
@@ -230,10 +241,7 @@ void GraphView::paint (juce::Graphics& g)
         {
             drawAnalyzer (g);
             updateCurves();
-            drawBandAreas (g);
-            drawSums (g);
-            drawWidthHandles (g);
-            drawNodes (g);
+            drawOverlay (g);
         }
 
         drawEmptyState (g);
@@ -244,6 +252,34 @@ void GraphView::paint (juce::Graphics& g)
 
     g.setColour (eqtheme::outline);
     g.drawRoundedRectangle (plotArea, kCornerSize, 1.0f);
+}
+
+void GraphView::drawOverlay (juce::Graphics& g)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const OverlayKey key { curveComputations, model.selectedBand(), hoverBand, dragBand, dragHandleSide, model.soloBand(), scale, plotArea };
+
+    if (overlay.isNull() || ! (key == overlayKey))
+    {
+        overlayKey = key;
+        const int width = juce::jmax (1, juce::roundToInt (static_cast<float> (getWidth()) * scale));
+        const int height = juce::jmax (1, juce::roundToInt (static_cast<float> (getHeight()) * scale));
+        if (overlay.getWidth() != width || overlay.getHeight() != height)
+            overlay = juce::Image (juce::Image::ARGB, width, height, true);
+        else
+            overlay.clear (overlay.getBounds());
+
+        juce::Graphics image (overlay);
+        image.addTransform (juce::AffineTransform::scale (scale));
+        image.reduceClipRegion (plotClip);
+        drawBandAreas (image);
+        drawSums (image);
+        drawWidthHandles (image);
+        drawNodes (image);
+    }
+
+    g.setColour (juce::Colours::black);
+    g.drawImageTransformed (overlay, juce::AffineTransform::scale (1.0f / scale));
 }
 
 // The graph is opaque: outside its rounded plot it shows the window's background, so the editor

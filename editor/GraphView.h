@@ -36,6 +36,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // The tick: repaints when the spectrum moved, or when a setting it draws with (range, analyser
+    // mode, sample rate) changed; otherwise the graph repaints only for the model's changes and the mouse.
+    void refresh (bool spectrumMoved);
+
     // Geometry of the current plot; see GraphGeometry.h for the pure forms.
     juce::Rectangle<float> getPlotArea() const noexcept { return plotArea; }
     double displayRangeDb() const;
@@ -83,6 +87,10 @@ private:
     FineDrag fineDrag;
     bool mouseInside = false;
 
+    // The settings the last refresh saw.
+    int drawnRange = -1, drawnMode = -1;
+    double drawnRate = 0.0;
+
     // Curve cache and what it was computed from.
     BandSnapshot cachedBands {};
     juce::Rectangle<float> cachedPlotArea;
@@ -123,6 +131,24 @@ private:
     double backdropRange = 0.0;
     float backdropScale = 0.0f;
     juce::Path plotClip;
+
+    // The band areas, sums, handles and nodes change far less often than the spectrum behind them:
+    // they are drawn into this transparent image, and copied on each frame until what they show
+    // (the curves, the emphasised and soloed bands, the plot, the pixel scale) changes.
+    struct OverlayKey
+    {
+        int computations = -1, selected = -1, hover = -1, drag = -1, handleSide = 0, solo = -1;
+        float scale = 0.0f;
+        juce::Rectangle<float> plot;
+
+        bool operator== (const OverlayKey& other) const noexcept
+        {
+            return computations == other.computations && selected == other.selected && hover == other.hover && drag == other.drag
+                && handleSide == other.handleSide && solo == other.solo && scale == other.scale && plot == other.plot;
+        }
+    };
+    juce::Image overlay;
+    OverlayKey overlayKey;
     juce::Path preSpectrumLine, postSpectrumLine, postSpectrumArea;
     juce::ColourGradient backgroundGradient, spectrumGradient;
     const juce::Font gridFont, numberFont, legendFont, soloFont, headlineFont, hintFont;
@@ -133,6 +159,7 @@ private:
     void modelChanged (const ModelChange&) override;
     void drawBackground (juce::Graphics&);
     void drawBackdrop (juce::Graphics&);
+    void drawOverlay (juce::Graphics&);
     void drawBandAreas (juce::Graphics&);
     void drawSums (juce::Graphics&);
     void drawWidthHandles (juce::Graphics&);

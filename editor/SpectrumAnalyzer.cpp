@@ -59,23 +59,32 @@ void SpectrumAnalyzer::push (const float* samples, int count)
     }
 }
 
-void SpectrumAnalyzer::computeSpectrum (int numPoints, float decay)
+bool SpectrumAnalyzer::computeSpectrum (int numPoints, float decay)
 {
     if (fftSize == 0 || numPoints < 2)
-        return;
+        return false;
 
+    const bool hadSignal = hasSignal;
     hasSignal = windowRing() > silenceThreshold;
 
-    transform();
-
-    if (displayDb.size() != static_cast<size_t> (numPoints))
+    const bool resized = displayDb.size() != static_cast<size_t> (numPoints);
+    if (resized)
     {
         displayDb.assign (static_cast<size_t> (numPoints), floorDb);
         power.resize (static_cast<size_t> (numPoints));
     }
 
+    // Silence is not drawn: its levels are the floor's, with nothing to transform.
+    if (! hasSignal)
+    {
+        std::fill (displayDb.begin(), displayDb.end(), floorDb);
+        return hadSignal;
+    }
+
+    transform();
     powersForPoints (numPoints);
-    smoothAndApplyBallistics (decay);
+    const bool moved = smoothAndApplyBallistics (decay);
+    return moved || resized || ! hadSignal;
 }
 
 float SpectrumAnalyzer::windowRing() noexcept
@@ -158,10 +167,11 @@ void SpectrumAnalyzer::powersForPoints (int numPoints) noexcept
     }
 }
 
-void SpectrumAnalyzer::smoothAndApplyBallistics (float decay) noexcept
+bool SpectrumAnalyzer::smoothAndApplyBallistics (float decay) noexcept
 {
     const int numPoints = static_cast<int> (power.size());
     const int radius = std::max (1, numPoints / 120);
+    bool moved = false;
 
     for (int i = 0; i < numPoints; ++i)
     {
@@ -173,11 +183,15 @@ void SpectrumAnalyzer::smoothAndApplyBallistics (float decay) noexcept
 
         const auto level = static_cast<float> (10.0 * std::log10 (std::max (minimumPower, sum / (last - first + 1))));
         auto& shown = displayDb[static_cast<size_t> (i)];
+        const float before = shown;
         shown = level > shown ? riseWeight * level + (1.0f - riseWeight) * shown
                               : shown * decay + (1.0f - decay) * level;
 
         // An overflowing transform gives infinities, and those would never decay away.
         if (! std::isfinite (shown))
             shown = floorDb;
+
+        moved = moved || (std::abs (shown - before) > 0.01f && std::max (shown, before) > hiddenBelowDb);
     }
+    return moved;
 }

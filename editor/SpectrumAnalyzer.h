@@ -23,8 +23,12 @@ public:
     void push (const float* samples, int count);
 
     // Analyses the ring into numPoints display levels; decay sets how slowly levels fall.
-    // Allocates only when the point count changes.
-    void computeSpectrum (int numPoints, float decay);
+    // Allocates only when the point count changes. Returns whether a level the display shows
+    // (above hiddenBelowDb) moved, so that a display of a settled spectrum need not be redrawn.
+    bool computeSpectrum (int numPoints, float decay);
+
+    // Levels below this are drawn at the display's floor; their movements are not visible.
+    static constexpr float hiddenBelowDb = -110.0f;
 
     int getFftSize() const noexcept { return fftSize; }
     double getSampleRate() const noexcept { return sampleRate; }
@@ -38,7 +42,8 @@ private:
     // Bin magnitudes of the windowed block, normalised so that a full-scale sine reads about 1.
     void transform() noexcept;
     void powersForPoints (int numPoints) noexcept;
-    void smoothAndApplyBallistics (float decay) noexcept;
+    // Returns whether a shown level moved by more than a hundredth of a dB.
+    bool smoothAndApplyBallistics (float decay) noexcept;
 
     int fftOrder = 0;
     int fftSize = 0;

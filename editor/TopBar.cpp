@@ -99,13 +99,43 @@ void TopBar::resized()
 
 void TopBar::refresh()
 {
+    // Each of these repaints only its own area, and only when what it shows changed.
     presetButton.setButtonText (presetLabel (model.currentPreset(), model.bands()));
     showDisplayRange (rangeBox, processor.editorSettings.displayRange);
 
     const float peak = processor.takeOutputPeak();
     const float newPeak = std::isfinite (peak) ? std::clamp (peak, 0.0f, kMaxMeterLevel) : 0.0f;
     outputLevel = std::max (outputLevel * kMeterRelease, newPeak);
-    repaint();
+    if (const int meter = meterPixels(); meter != shownMeter)
+    {
+        shownMeter = meter;
+        repaint (meterArea().expanded (1));
+    }
+
+    if (const auto value = formatGain (outputKnob.getValue()); value != shownValue)
+    {
+        shownValue = value;
+        repaint (valueArea());
+    }
+}
+
+int TopBar::meterPixels() const
+{
+    const auto scale = juce::Component::getApproximateScaleFactorForComponent (this);
+    const int pixels = juce::roundToInt (static_cast<float> (meterArea().getWidth()) * meterFraction (outputLevel) * scale);
+    return outputLevel > 1.0f ? -1 - pixels : pixels;
+}
+
+juce::Rectangle<int> TopBar::meterArea() const
+{
+    const auto knob = outputKnob.getBounds();
+    return { knob.getRight() + 6, knob.getBottom() - 6, 80, 3 };
+}
+
+juce::Rectangle<int> TopBar::valueArea() const
+{
+    const auto knob = outputKnob.getBounds();
+    return { knob.getRight() + 6, knob.getY() + 16, 90, 16 };
 }
 
 void TopBar::paint (juce::Graphics& g)
@@ -114,8 +144,10 @@ void TopBar::paint (juce::Graphics& g)
     g.setColour (eqtheme::outline);
     g.drawHorizontalLine (getHeight() - 1, 0.0f, static_cast<float> (getWidth()));
 
-    if (logo != nullptr)
-        logo->drawWithin (g, { 18.0f, 13.0f, 76.0f, 30.0f }, juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
+    // The logo is the costliest thing here; a repaint of the meter or the value does not reach it.
+    const juce::Rectangle<float> logoArea { 18.0f, 13.0f, 76.0f, 30.0f };
+    if (logo != nullptr && g.clipRegionIntersects (logoArea.getSmallestIntegerContainer()))
+        logo->drawWithin (g, logoArea, juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
 
     g.setColour (eqtheme::text);
     g.setFont (eqtheme::displayFont (24.0f, true));
@@ -141,12 +173,12 @@ void TopBar::paintOutputStrip (juce::Graphics& g)
 
     g.setColour (eqtheme::text);
     g.setFont (eqtheme::displayFont (13.0f, false));
-    g.drawText (formatGain (outputKnob.getValue()), x, knob.getY() + 16, 90, 16, juce::Justification::centredLeft, true);
+    g.drawText (formatGain (outputKnob.getValue()), valueArea(), juce::Justification::centredLeft, true);
 
-    const juce::Rectangle<float> track (static_cast<float> (x), static_cast<float> (knob.getBottom() - 6), 80.0f, 3.0f);
+    const auto track = meterArea().toFloat();
     g.setColour (eqtheme::outline);
     g.fillRoundedRectangle (track, 1.5f);
 
     g.setColour (outputLevel > 1.0f ? eqtheme::clip : kMeterColour);
-    g.fillRoundedRectangle (track.withWidth (80.0f * meterFraction (outputLevel)), 1.5f);
+    g.fillRoundedRectangle (track.withWidth (track.getWidth() * meterFraction (outputLevel)), 1.5f);
 }

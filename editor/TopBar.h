@@ -45,6 +45,14 @@ private:
     juce::ButtonParameterAttachment bypassAttachment;
     float outputLevel = 0.0f;
 
+    // What the meter and the output's value last showed, so that a tick repaints them only when
+    // that changes: the meter's width in physical pixels, negative while it shows the clip colour.
+    int shownMeter = 0;
+    juce::String shownValue;
+
+    juce::Rectangle<int> meterArea() const;
+    juce::Rectangle<int> valueArea() const;
+    int meterPixels() const;
     void paintOutputStrip (juce::Graphics&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopBar)

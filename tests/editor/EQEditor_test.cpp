@@ -470,3 +470,109 @@ TEST (EditorFonts, LabelsInsideTheEditorDrawInTheEmbeddedFont)
     EXPECT_GT (differingPixels (paintComponent (outside), expected), 0);
     outside.setLookAndFeel (nullptr);
 }
+
+//==============================================================================
+namespace
+{
+// Records the areas a window would repaint: every child's repaint reaches the editor, in its
+// coordinates, through the cached-image hook, before it would reach a window.
+struct RepaintLog : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas.add (Rect (0, 0, 100000, 100000)); return true; }
+    bool invalidate (const Rect& area) override { areas.add (area); return true; }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> areas;
+};
+
+struct RepaintRig
+{
+    EQProcessor processor;
+    std::unique_ptr<EQEditor> editor;
+    RepaintLog* log = new RepaintLog();
+    juce::MidiBuffer midi;
+
+    RepaintRig (int analyzerMode)
+    {
+        processor.prepareToPlay (48000.0, 800);
+        processor.editorSettings.analyzerMode = analyzerMode;
+        processor.setCurrentProgram (31);
+        editor = std::make_unique<EQEditor> (processor);
+        editor->setVisible (true);
+        editor->setCachedComponentImage (log); // the editor owns it
+        settle();
+    }
+
+    // A tick's worth of audio: noise, one full-scale sample, or silence.
+    void play (float level)
+    {
+        juce::AudioBuffer<float> block (2, 800);
+        juce::Random random (3);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                block.setSample (ch, i, level * (2.0f * random.nextFloat() - 1.0f));
+        processor.processBlock (block, midi);
+    }
+
+    void settle()
+    {
+        for (int tick = 0; tick < 200; ++tick)
+        {
+            play (0.0f);
+            editor->refreshFromProcessor();
+        }
+        log->areas.clear();
+    }
+
+    juce::RectangleList<int> tick()
+    {
+        log->areas.clear();
+        editor->refreshFromProcessor();
+        return log->areas;
+    }
+
+    Rect graphArea() { return editor->graph().getBounds(); }
+};
+} // namespace
+
+TEST (EditorRepaint, ATickWithNothingNewRepaintsNothing)
+{
+    for (const int mode : { 0, 2 })
+    {
+        SCOPED_TRACE (mode);
+        RepaintRig rig (mode);
+        for (int tick = 0; tick < 5; ++tick)
+        {
+            rig.play (0.0f);
+            EXPECT_TRUE (rig.tick().isEmpty()) << "silence, tick " << tick;
+        }
+    }
+}
+
+TEST (EditorRepaint, AMovingMeterRepaintsOnlyItsOwnArea)
+{
+    RepaintRig rig (0);
+    rig.play (0.5f);
+    const auto areas = rig.tick();
+    ASSERT_FALSE (areas.isEmpty());
+    const auto bounds = areas.getBounds();
+    const auto knob = rig.editor->topBar().outputKnob.getBounds();
+    EXPECT_LE (bounds.getHeight(), 6);
+    EXPECT_LE (bounds.getWidth(), 84);
+    EXPECT_GE (bounds.getX(), knob.getRight());
+    EXPECT_FALSE (bounds.intersects (rig.graphArea()));
+}
+
+TEST (EditorRepaint, ABandChangeOrAMovingSpectrumRepaintsTheGraph)
+{
+    RepaintRig rig (0);
+    rig.processor.setBandParameter (2, BandParam::gain, 5.0f);
+    EXPECT_TRUE (rig.tick().containsRectangle (rig.graphArea()));
+
+    RepaintRig analysing (2);
+    analysing.play (0.3f);
+    EXPECT_TRUE (analysing.tick().containsRectangle (analysing.graphArea())) << "noise moves the spectrum";
+    analysing.play (0.3f);
+    EXPECT_TRUE (analysing.tick().containsRectangle (analysing.graphArea()));
+}
