@@ -5,6 +5,7 @@
 #include "theme/Fonts.h"
 #include "theme/Palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -99,11 +100,37 @@ void GraphView::refresh (bool spectrumMoved)
 {
     const int range = settings.displayRange, mode = settings.analyzerMode;
     const double rate = model.processingRate();
-    if (spectrumMoved || range != drawnRange || mode != drawnMode || rate != drawnRate)
+    if (range != drawnRange || mode != drawnMode || rate != drawnRate)
+    {
         repaint();
+    }
+    else if (spectrumMoved)
+    {
+        // Only the part of the plot the spectrum covers now or covered before.
+        const float top = spectrumTop();
+        const float from = std::min (top, drawnSpectrumTop) - 2.0f;
+        repaint (juce::Rectangle<float> (plotArea.getX(), from, plotArea.getWidth(), plotArea.getBottom() - from).getSmallestIntegerContainer());
+    }
+    drawnSpectrumTop = spectrumTop();
     drawnRange = range;
     drawnMode = mode;
     drawnRate = rate;
+}
+
+float GraphView::spectrumTop() const
+{
+    const int mode = settings.analyzerMode;
+    float loudest = SpectrumAnalyzer::floorDb;
+    const auto include = [&loudest] (const SpectrumAnalyzer& analyzer)
+    {
+        if (analyzer.hasSignal && ! analyzer.displayDb.empty())
+            loudest = std::max (loudest, *std::max_element (analyzer.displayDb.begin(), analyzer.displayDb.end()));
+    };
+    if (mode > 0)
+        include (postAnalyzer);
+    if (mode == 2)
+        include (preAnalyzer);
+    return spectrumY (plotArea, loudest);
 }
 
 void GraphView::resized()
@@ -112,6 +139,15 @@ void GraphView::resized()
 
     plotClip.clear();
     plotClip.addRoundedRectangle (plotArea, kCornerSize, kCornerSize);
+
+    // The spectrum stays out of the rounded corners' squares, where it would show outside the plot.
+    const auto plot = plotArea.getSmallestIntegerContainer();
+    const int corner = static_cast<int> (kCornerSize);
+    spectrumClip = juce::RectangleList<int> (plot);
+    for (const auto& square : { plot.withSize (corner, corner), plot.withLeft (plot.getRight() - corner).withHeight (corner),
+                                plot.withTop (plot.getBottom() - corner).withWidth (corner),
+                                plot.withTrimmedLeft (plot.getWidth() - corner).withTrimmedTop (plot.getHeight() - corner) })
+        spectrumClip.subtract (square);
     backgroundGradient = juce::ColourGradient::vertical (eqtheme::graphTop, plotArea.getY(), eqtheme::graphBottom, plotArea.getBottom());
     spectrumGradient = juce::ColourGradient::vertical (eqtheme::spectrum.withAlpha (0.3f), plotArea.getY(),
                                                        eqtheme::spectrum.withAlpha (0.04f), plotArea.getBottom());
@@ -227,29 +263,37 @@ void GraphView::buildSumPath (juce::Path& path, const std::vector<double>& level
 //==============================================================================
 void GraphView::paint (juce::Graphics& g)
 {
-    const bool usable = hasUsablePlot();
-    if (usable)
-        drawBackdrop (g);
-    else
-        drawBackground (g);
-
+    if (! hasUsablePlot())
     {
-        juce::Graphics::ScopedSaveState clipped (g);
-        g.reduceClipRegion (plotClip);
-
-        if (usable)
+        drawBackground (g);
         {
-            drawAnalyzer (g);
-            updateCurves();
-            drawOverlay (g);
+            juce::Graphics::ScopedSaveState clipped (g);
+            g.reduceClipRegion (plotClip);
+            drawEmptyState (g);
         }
-
-        drawEmptyState (g);
-
-        if (usable)
-            drawHoverInfo (g);
+        drawOutline (g);
+        return;
     }
 
+    // A frame of a moving spectrum: the backdrop, the spectrum, the overlay of everything else,
+    // the readout. Clipping to rectangles keeps each of them a plain fill or copy.
+    drawBackdrop (g);
+    {
+        juce::Graphics::ScopedSaveState clipped (g);
+        g.reduceClipRegion (spectrumClip);
+        drawAnalyzer (g);
+    }
+    updateCurves();
+    drawOverlay (g);
+    {
+        juce::Graphics::ScopedSaveState clipped (g);
+        g.reduceClipRegion (spectrumClip);
+        drawHoverInfo (g);
+    }
+}
+
+void GraphView::drawOutline (juce::Graphics& g)
+{
     g.setColour (eqtheme::outline);
     g.drawRoundedRectangle (plotArea, kCornerSize, 1.0f);
 }
@@ -271,11 +315,16 @@ void GraphView::drawOverlay (juce::Graphics& g)
 
         juce::Graphics image (overlay);
         image.addTransform (juce::AffineTransform::scale (scale));
-        image.reduceClipRegion (plotClip);
-        drawBandAreas (image);
-        drawSums (image);
-        drawWidthHandles (image);
-        drawNodes (image);
+        {
+            juce::Graphics::ScopedSaveState clipped (image);
+            image.reduceClipRegion (plotClip);
+            drawBandAreas (image);
+            drawSums (image);
+            drawWidthHandles (image);
+            drawNodes (image);
+            drawEmptyState (image);
+        }
+        drawOutline (image);
     }
 
     g.setColour (juce::Colours::black);

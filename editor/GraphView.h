@@ -90,6 +90,8 @@ private:
     // The settings the last refresh saw.
     int drawnRange = -1, drawnMode = -1;
     double drawnRate = 0.0;
+    float drawnSpectrumTop = 0.0f; // the highest point the spectrum reached
+    juce::RectangleList<int> spectrumClip;
 
     // Curve cache and what it was computed from.
     BandSnapshot cachedBands {};
@@ -160,6 +162,8 @@ private:
     void drawBackground (juce::Graphics&);
     void drawBackdrop (juce::Graphics&);
     void drawOverlay (juce::Graphics&);
+    void drawOutline (juce::Graphics&);
+    float spectrumTop() const;
     void drawBandAreas (juce::Graphics&);
     void drawSums (juce::Graphics&);
     void drawWidthHandles (juce::Graphics&);

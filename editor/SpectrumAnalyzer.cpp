@@ -57,6 +57,7 @@ void SpectrumAnalyzer::push (const float* samples, int count)
         if (++writeIndex == fftSize)
             writeIndex = 0;
     }
+    samplesSinceTransform = std::min (samplesSinceTransform + count, fftSize);
 }
 
 bool SpectrumAnalyzer::computeSpectrum (int numPoints, float decay)
@@ -65,25 +66,36 @@ bool SpectrumAnalyzer::computeSpectrum (int numPoints, float decay)
         return false;
 
     const bool hadSignal = hasSignal;
-    hasSignal = windowRing() > silenceThreshold;
-
     const bool resized = displayDb.size() != static_cast<size_t> (numPoints);
     if (resized)
     {
         displayDb.assign (static_cast<size_t> (numPoints), floorDb);
+        targetDb.resize (static_cast<size_t> (numPoints));
         power.resize (static_cast<size_t> (numPoints));
     }
 
-    // Silence is not drawn: its levels are the floor's, with nothing to transform.
+    // A window shares most of its samples with the one a hop before, so its spectrum is taken
+    // only once a hop has arrived; the display eases towards the latest one on every tick.
+    if (resized || samplesSinceTransform >= fftSize / kHopsPerWindow)
+    {
+        samplesSinceTransform = 0;
+        hasSignal = windowRing() > silenceThreshold;
+        if (hasSignal)
+        {
+            transform();
+            powersForPoints (numPoints);
+            smoothPowersIntoTargets();
+        }
+    }
+
+    // Silence is not drawn: its levels are the floor's.
     if (! hasSignal)
     {
         std::fill (displayDb.begin(), displayDb.end(), floorDb);
         return hadSignal;
     }
 
-    transform();
-    powersForPoints (numPoints);
-    const bool moved = smoothAndApplyBallistics (decay);
+    const bool moved = applyBallistics (decay);
     return moved || resized || ! hadSignal;
 }
 
@@ -167,11 +179,10 @@ void SpectrumAnalyzer::powersForPoints (int numPoints) noexcept
     }
 }
 
-bool SpectrumAnalyzer::smoothAndApplyBallistics (float decay) noexcept
+void SpectrumAnalyzer::smoothPowersIntoTargets() noexcept
 {
     const int numPoints = static_cast<int> (power.size());
     const int radius = std::max (1, numPoints / 120);
-    bool moved = false;
 
     for (int i = 0; i < numPoints; ++i)
     {
@@ -181,8 +192,17 @@ bool SpectrumAnalyzer::smoothAndApplyBallistics (float decay) noexcept
         for (int j = first; j <= last; ++j)
             sum += power[static_cast<size_t> (j)];
 
-        const auto level = static_cast<float> (10.0 * std::log10 (std::max (minimumPower, sum / (last - first + 1))));
-        auto& shown = displayDb[static_cast<size_t> (i)];
+        targetDb[static_cast<size_t> (i)] = static_cast<float> (10.0 * std::log10 (std::max (minimumPower, sum / (last - first + 1))));
+    }
+}
+
+bool SpectrumAnalyzer::applyBallistics (float decay) noexcept
+{
+    bool moved = false;
+    for (size_t i = 0; i < displayDb.size(); ++i)
+    {
+        const float level = targetDb[i];
+        auto& shown = displayDb[i];
         const float before = shown;
         shown = level > shown ? riseWeight * level + (1.0f - riseWeight) * shown
                               : shown * decay + (1.0f - decay) * level;

@@ -42,8 +42,14 @@ private:
     // Bin magnitudes of the windowed block, normalised so that a full-scale sine reads about 1.
     void transform() noexcept;
     void powersForPoints (int numPoints) noexcept;
-    // Returns whether a shown level moved by more than a hundredth of a dB.
-    bool smoothAndApplyBallistics (float decay) noexcept;
+    // The transform's levels, smoothed across neighbouring points, become the display's targets.
+    void smoothPowersIntoTargets() noexcept;
+    // Moves the display towards the targets; returns whether a shown level moved by more than a
+    // hundredth of a dB.
+    bool applyBallistics (float decay) noexcept;
+
+    // A new spectrum is taken each time an eighth of the window has arrived.
+    static constexpr int kHopsPerWindow = 8;
 
     int fftOrder = 0;
     int fftSize = 0;
@@ -54,4 +60,6 @@ private:
     std::vector<float> ring, window, fftData, magnitudes;
     std::vector<std::complex<float>> twiddles; // e^(-2 pi i k / fftSize) for k = 0 .. fftSize / 2
     std::vector<float> power; // tilted power per display point, kept between ticks to avoid allocating
+    std::vector<float> targetDb; // the latest spectrum's level per display point
+    int samplesSinceTransform = 0;
 };

@@ -492,6 +492,7 @@ struct RepaintRig
     std::unique_ptr<EQEditor> editor;
     RepaintLog* log = new RepaintLog();
     juce::MidiBuffer midi;
+    juce::Random random { 3 };
 
     RepaintRig (int analyzerMode)
     {
@@ -508,7 +509,6 @@ struct RepaintRig
     void play (float level)
     {
         juce::AudioBuffer<float> block (2, 800);
-        juce::Random random (3);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < block.getNumSamples(); ++i)
                 block.setSample (ch, i, level * (2.0f * random.nextFloat() - 1.0f));
@@ -570,9 +570,21 @@ TEST (EditorRepaint, ABandChangeOrAMovingSpectrumRepaintsTheGraph)
     rig.processor.setBandParameter (2, BandParam::gain, 5.0f);
     EXPECT_TRUE (rig.tick().containsRectangle (rig.graphArea()));
 
+    // A moving spectrum repaints the part of the plot it covers: its whole width, down to the floor.
     RepaintRig analysing (2);
-    analysing.play (0.3f);
-    EXPECT_TRUE (analysing.tick().containsRectangle (analysing.graphArea())) << "noise moves the spectrum";
-    analysing.play (0.3f);
-    EXPECT_TRUE (analysing.tick().containsRectangle (analysing.graphArea()));
+    const auto plot = analysing.editor->graph().getPlotArea().getSmallestIntegerContainer() + analysing.graphArea().getPosition();
+    int spectrumRepaints = 0;
+    juce::RectangleList<int> last;
+    for (int tick = 0; tick < 30; ++tick)
+    {
+        analysing.play (0.3f);
+        const auto areas = analysing.tick();
+        if (! areas.intersectsRectangle (plot))
+            continue;
+        ++spectrumRepaints;
+        last = areas;
+        EXPECT_TRUE (areas.containsRectangle (plot.withTop (plot.getBottom() - 20))) << "tick " << tick;
+    }
+    EXPECT_GE (spectrumRepaints, 25) << "noise moves the spectrum on almost every tick";
+    EXPECT_TRUE (last.containsRectangle (plot.withTop (plot.getCentreY()))) << "loud noise reaches above the middle";
 }
