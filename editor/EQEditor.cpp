@@ -3,6 +3,7 @@
 #include "editor/AnalyzerSettings.h"
 #include "editor/EditorLayout.h"
 #include "editor/GraphGeometry.h"
+#include "editor/HostKeyboard.h"
 #include "processor/EQProcessor.h"
 #include "theme/Palette.h"
 
@@ -31,6 +32,8 @@ EQEditor::EQEditor (EQProcessor& p)
     addAndMakeVisible (panel);
 
     setWantsKeyboardFocus (true);
+    editorModel.addListener (this);
+    addMouseListener (this, true);
 
     // Setting the limits already resizes the window, and every resize is saved into the settings,
     // so the saved size has to be read before.
@@ -51,6 +54,8 @@ EQEditor::EQEditor (EQProcessor& p)
 
 EQEditor::~EQEditor()
 {
+    removeMouseListener (this);
+    editorModel.removeListener (this);
     processor.analyzerActive = false;
     processor.setSoloBand (-1);
     stopTimer();
@@ -79,24 +84,23 @@ void EQEditor::resized()
 
 bool EQEditor::keyPressed (const juce::KeyPress& key)
 {
-    // Without a selection the keys are the host's (Escape closing a window, Delete in its own lists).
+    // The keys act on the selected band; without one, Escape is the host's (closing a window).
     const int selected = editorModel.selectedBand();
-    if (selected < 0)
-        return false;
-
     const int code = key.getKeyCode();
-    if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+    if (selected >= 0 && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey))
     {
         editorModel.removeBand (selected);
         return true;
     }
 
-    if (code == juce::KeyPress::escapeKey)
+    if (selected >= 0 && code == juce::KeyPress::escapeKey)
     {
         editorModel.selectBand (-1);
         return true;
     }
-    return false;
+
+    // A key the editor does not use (Space for play and stop, above all) still belongs to the host.
+    return hostkeyboard::forward (*this, key);
 }
 
 void EQEditor::timerCallback()
@@ -106,9 +110,39 @@ void EQEditor::timerCallback()
     if (const int hz = showing ? kRefreshHz : kHiddenPollHz; getTimerInterval() != 1000 / hz)
         startTimerHz (hz);
     if (showing)
+    {
         refreshFromProcessor();
+        updateKeyboard (false);
+    }
     else
+    {
         processor.analyzerActive = false;
+    }
+}
+
+void EQEditor::modelChanged (const ModelChange& change)
+{
+    if (change.selection)
+        updateKeyboard (false);
+}
+
+void EQEditor::mouseUp (const juce::MouseEvent&)
+{
+    updateKeyboard (true);
+}
+
+void EQEditor::updateKeyboard (bool afterClick)
+{
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool typing = dynamic_cast<const juce::TextEditor*> (focused) != nullptr && isParentOf (focused);
+    // An open menu takes its keys (arrows, Return, Escape) through the editor's window.
+    const bool menuOpen = juce::Component::getCurrentlyModalComponent() != nullptr;
+    const bool needsKeys = editorModel.selectedBand() >= 0 || typing || menuOpen;
+    if (! afterClick && keysHeld == needsKeys)
+        return;
+
+    keysHeld = needsKeys;
+    hostkeyboard::hold (*this, needsKeys);
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
 #include <vector>
 
 class AnalyzerFifo;
@@ -17,7 +18,8 @@ class EQProcessor;
 // The plug-in's window: it owns the model and the pieces (top bar, response graph, band panel),
 // wires them together and runs the 60 Hz refresh. Message thread only.
 class EQEditor : public juce::AudioProcessorEditor,
-                 private juce::Timer
+                 private juce::Timer,
+                 private EditorModel::Listener
 {
 public:
     explicit EQEditor (EQProcessor&);
@@ -26,6 +28,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
     // One refresh tick: analyser feed and analysis, the model, the top bar, repaints.
     void refreshFromProcessor();
@@ -39,7 +42,14 @@ public:
 
 private:
     void timerCallback() override;
+    void modelChanged (const ModelChange&) override;
     void drainFifo (AnalyzerFifo&, SpectrumAnalyzer&);
+
+    // The editor holds the keyboard only while it needs keys: a band is selected (Delete,
+    // Backspace, Escape), a value is being typed or a menu is open. `afterClick`: the framework
+    // took the input focus with the press, whatever was held before.
+    void updateKeyboard (bool afterClick);
+    std::optional<bool> keysHeld;
 
     EQProcessor& processor;
     eqtheme::LookAndFeel theme;

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -69,6 +70,9 @@ WindowId Desktop::createWindow (Point position, Size size) const
     const auto window = XCreateSimpleWindow (display, RootWindow (display, screen), position.x, position.y,
                                              static_cast<unsigned> (size.width), static_cast<unsigned> (size.height), 0,
                                              BlackPixel (display, screen), BlackPixel (display, screen));
+    // A DAW's window takes the keys that reach it: its key commands.
+    XSelectInput (display, window, KeyPressMask);
+    ownWindows.push_back (window);
     XMapWindow (display, window);
     XSync (display, False);
     return window;
@@ -76,6 +80,7 @@ WindowId Desktop::createWindow (Point position, Size size) const
 
 void Desktop::destroyWindow (WindowId window) const
 {
+    ownWindows.erase (std::remove (ownWindows.begin(), ownWindows.end(), window), ownWindows.end());
     XDestroyWindow (display, window);
     XSync (display, False);
 }
@@ -153,5 +158,57 @@ void Desktop::drainEvents() const
     {
         XEvent event;
         XNextEvent (display, &event);
+        if (event.type == KeyPress)
+        {
+            const char* name = XKeysymToString (XLookupKeysym (&event.xkey, 0));
+            keysReceived[event.xkey.window].push_back (name != nullptr ? name : "?");
+        }
     }
+}
+
+std::vector<std::string> Desktop::takeKeys (WindowId window) const
+{
+    drainEvents();
+    auto keys = std::move (keysReceived[window]);
+    keysReceived.erase (window);
+    return keys;
+}
+
+void Desktop::focus (WindowId window) const
+{
+    XSetInputFocus (display, window, RevertToParent, CurrentTime);
+    XSync (display, False);
+}
+
+bool Desktop::key (const std::string& name) const
+{
+    const auto symbol = XStringToKeysym (name.c_str());
+    const auto code = symbol != NoSymbol ? XKeysymToKeycode (display, symbol) : 0;
+    if (code == 0)
+        return false;
+    XTestFakeKeyEvent (display, code, True, CurrentTime);
+    XTestFakeKeyEvent (display, code, False, CurrentTime);
+    XFlush (display);
+    return true;
+}
+
+int Desktop::foreignTopLevels() const
+{
+    WindowId root = 0, parent = 0;
+    WindowId* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+        return 0;
+
+    int foreign = 0;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (std::find (ownWindows.begin(), ownWindows.end(), children[i]) == ownWindows.end()
+            && XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+            ++foreign;
+    }
+    if (children != nullptr)
+        XFree (children);
+    return foreign;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -49,9 +51,20 @@ public:
     // To the screen's bottom-right corner, where no window is.
     void parkPointer() const;
 
-    // Reads and drops the events of the host's own windows.
+    // Gives the window the keyboard, as a DAW's main window holds it while the user works in it.
+    void focus (WindowId window) const;
+    // Presses and releases a key named as X names it ("space", "Delete", "Escape").
+    bool key (const std::string& name) const;
+    // The mapped top-level windows that are not the host's own (the plug-in's menus, for one).
+    int foreignTopLevels() const;
+
+    // Reads the events of the host's own windows, keeping the names of the keys each one got.
     void drainEvents() const;
+    // The keys the window got since the last call.
+    std::vector<std::string> takeKeys (WindowId window) const;
 
 private:
     _XDisplay* display = nullptr;
+    mutable std::map<WindowId, std::vector<std::string>> keysReceived;
+    mutable std::vector<WindowId> ownWindows;
 };

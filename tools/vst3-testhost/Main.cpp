@@ -35,8 +35,13 @@ Needs an X display with the test extension (run under xvfb-run).
   resize NAME WxH       resize the window as a user does: checked size, window, onSize
   frame NAME            print the size the plug-in last asked for and the window's size
   snap NAME FILE        save what the window shows as a PPM picture
-  move NAME X,Y         move the pointer to window pixel X,Y (also press, release, click, dclick)
+  move NAME X,Y         move the pointer to window pixel X,Y (also press, release, click, dclick;
+                        rclick clicks the right button)
   park                  move the pointer off every window
+  focus NAME            give NAME's window the keyboard, as a DAW's window holds it
+  key KEY               press and release a key named as X names it (space, Delete, Escape)
+  keys NAME             print the keys NAME's window got since the last look (or none)
+  popups                print how many top-level windows that are not the host's are showing
   set NAME TITLE=VALUE  set a parameter's normalised value through the controller
   save NAME FILE        save the component's state (load NAME FILE restores it)
   drop-controller NAME  terminate and release the controller, with its view still open
@@ -135,6 +140,13 @@ public:
             runFor (std::chrono::milliseconds (readNumber<int> (name)));
         else if (verb == "park")
             desktop.parkPointer();
+        else if (verb == "key")
+        {
+            if (! desktop.key (name))
+                throw StepError { "no key named " + name };
+        }
+        else if (verb == "popups")
+            std::cout << "popups: " << desktop.foreignTopLevels() << "\n";
         else if (verb == "loop")
             std::cout << "loop: " << runLoop->descriptorCount() << " descriptors, " << runLoop->timerCount() << " timers\n";
         else if (verb == "new")
@@ -223,12 +235,13 @@ private:
         const auto window = windowOf (name).getWindow();
         desktop.movePointer (window, { x, y });
         runFor (kAfterStep);
-        const int clicks = verb == "dclick" ? 2 : verb == "click" ? 1 : 0;
+        const int clicks = verb == "dclick" ? 2 : verb == "click" || verb == "rclick" ? 1 : 0;
+        const int button = verb == "rclick" ? 3 : 1;
         for (int i = 0; i < clicks; ++i)
         {
-            desktop.button (1, true);
+            desktop.button (button, true);
             runFor (kClickStep);
-            desktop.button (1, false);
+            desktop.button (button, false);
             runFor (kClickStep);
         }
         if (verb == "press" || verb == "release")
@@ -312,7 +325,17 @@ private:
                 throw StepError { "cannot save the picture to " + rest };
             std::cout << "snap " << name << ": " << rest << "\n";
         }
-        else if (verb == "move" || verb == "press" || verb == "release" || verb == "click" || verb == "dclick")
+        else if (verb == "focus")
+            desktop.focus (windowOf (name).getWindow());
+        else if (verb == "keys")
+        {
+            const auto keys = desktop.takeKeys (windowOf (name).getWindow());
+            std::cout << "keys " << name << ":";
+            for (const auto& key : keys)
+                std::cout << " " << key;
+            std::cout << (keys.empty() ? " none\n" : "\n");
+        }
+        else if (verb == "move" || verb == "press" || verb == "release" || verb == "click" || verb == "dclick" || verb == "rclick")
             pointer (verb, name, rest);
         else if (verb == "set")
             set (name, rest);

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace juce
+{
+class Component;
+class KeyPress;
+}
+
+// Where the keys go while the editor sits in a Linux host's window. The framework takes the X
+// input focus on every click into the editor and selects key events on its window, so that keys
+// meant for the host (Space above all) would stop in the editor, even while the pointer only rests
+// over it. The editor holds the keyboard only while it needs keys: otherwise its window selects no
+// key events, so the X server passes them on to the host's window, and an input focus the framework
+// took goes back to the host's top-level window. Elsewhere this does nothing.
+namespace hostkeyboard
+{
+void hold (juce::Component& editor, bool needsKeys);
+
+// Sends a key the editor does not use on to the host's top-level window, as the host would have
+// had it without the editor in the way. Returns whether it was sent.
+bool forward (juce::Component& editor, const juce::KeyPress& key);
+}
