@@ -18,15 +18,45 @@ juce_add_plugin(Velqor
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-file(GLOB VELQOR_SOURCES CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/processor/*.cpp"
-    "${PROJECT_SOURCE_DIR}/editor/*.cpp"
-    "${PROJECT_SOURCE_DIR}/theme/*.cpp"
-    "${PROJECT_SOURCE_DIR}/plugin/*.cpp")
+# The product's layers. Each compiles with an include root that holds only its own folder and the
+# folders below it, so an include against the arrows (the processor reaching into the editor or the
+# theme, the theme into the editor) fails to compile:
+#   processor  <-  theme  <-  editor  <-  plugin (the entry, in the shared-code target)
+# The layers' objects go into the shared-code target, which compiles the framework's modules once.
+function(velqor_include_root name out_var)
+    set(root "${CMAKE_BINARY_DIR}/include-roots/${name}")
+    file(MAKE_DIRECTORY "${root}")
+    foreach(folder IN LISTS ARGN)
+        file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
+    endforeach()
+    set(${out_var} "${root}" PARENT_SCOPE)
+endfunction()
 
-target_sources(Velqor PRIVATE ${VELQOR_SOURCES})
+set(VELQOR_SOURCES)
+set(velqor_layer_folders_processor processor)
+set(velqor_layer_folders_theme theme)
+set(velqor_layer_folders_editor editor theme processor)
+foreach(layer processor theme editor)
+    file(GLOB layer_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${layer}/*.cpp")
+    list(APPEND VELQOR_SOURCES ${layer_sources})
+    add_library(velqor_${layer} OBJECT ${layer_sources})
+    velqor_include_root(${layer} layer_root ${velqor_layer_folders_${layer}})
+    target_include_directories(velqor_${layer} PRIVATE "${layer_root}")
+    # The framework's headers with the shared-code target's definitions and flags.
+    target_include_directories(velqor_${layer} PRIVATE $<TARGET_PROPERTY:Velqor,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(velqor_${layer} PRIVATE $<TARGET_PROPERTY:Velqor,COMPILE_DEFINITIONS>)
+    target_compile_options(velqor_${layer} PRIVATE $<TARGET_PROPERTY:Velqor,COMPILE_OPTIONS>)
+    set_target_properties(velqor_${layer} PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+    target_sources(Velqor PRIVATE $<TARGET_OBJECTS:velqor_${layer}>)
+endforeach()
 
-target_include_directories(Velqor PUBLIC "${PROJECT_SOURCE_DIR}")
+# The plug-in's entry sees every layer; it is the only source the shared-code target compiles
+# itself, so its root is set on the source, out of the include paths the layers take from there.
+file(GLOB velqor_plugin_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/plugin/*.cpp")
+list(APPEND VELQOR_SOURCES ${velqor_plugin_sources})
+target_sources(Velqor PRIVATE ${velqor_plugin_sources})
+velqor_include_root(plugin VELQOR_PRODUCT_ROOT plugin editor theme processor)
+set_source_files_properties(${velqor_plugin_sources} PROPERTIES INCLUDE_DIRECTORIES "${VELQOR_PRODUCT_ROOT}")
 
 target_compile_definitions(Velqor
     PUBLIC
@@ -50,7 +80,7 @@ target_link_libraries(Velqor
 # framework again: they take its include paths and definitions from here.
 function(velqor_link_shared_code target)
     target_link_libraries(${target} PRIVATE Velqor)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Velqor,INCLUDE_DIRECTORIES>)
+    target_include_directories(${target} PRIVATE "${VELQOR_PRODUCT_ROOT}" $<TARGET_PROPERTY:Velqor,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Velqor,COMPILE_DEFINITIONS>)
 endfunction()
 

@@ -58,6 +58,10 @@ set_target_properties(VelqorBinaryData PROPERTIES POSITION_INDEPENDENT_CODE TRUE
 # Whole archive: the editor asks for the resources by name at run time, and every one of them must
 # be in the module even before any code refers to it.
 target_link_libraries(Velqor PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,VelqorBinaryData>")
+foreach(layer velqor_theme velqor_editor)
+    target_include_directories(${layer} PRIVATE $<TARGET_PROPERTY:VelqorBinaryData,INTERFACE_INCLUDE_DIRECTORIES>)
+    add_dependencies(${layer} VelqorBinaryData)
+endforeach()
 
 # The fonts' licence travels with the bundle.
 add_custom_command(TARGET Velqor_VST3 POST_BUILD
