@@ -50,6 +50,10 @@ foreach(layer processor theme editor)
     target_sources(Velqor PRIVATE $<TARGET_OBJECTS:velqor_${layer}>)
 endforeach()
 
+# The four-lane kernels alone are built for AVX2 with FMA; they run only where the processor has
+# both. Everything else stays at the x86-64 baseline.
+set_property(SOURCE "${PROJECT_SOURCE_DIR}/processor/SectionLanes_avx2.cpp" APPEND PROPERTY COMPILE_OPTIONS -mavx2 -mfma -ffp-contract=fast)
+
 # The plug-in's entry sees every layer; it is the only source the shared-code target compiles
 # itself, so its root is set on the source, out of the include paths the layers take from there.
 file(GLOB velqor_plugin_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/plugin/*.cpp")
