@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/EditorSettings.h"
+
 #include <algorithm>
 #include <array>
 
@@ -7,9 +9,9 @@
 // out of range (an older or damaged state) are clamped, never used as indices.
 namespace analyzersettings
 {
-inline constexpr int kMaxMode = 2;       // 0 off, 1 post EQ, 2 pre and post EQ
-inline constexpr int kMaxResolution = 3; // FFT sizes 2048 to 16384
-inline constexpr int kMaxSpeed = 2;      // fast, medium, slow
+inline constexpr int kMaxMode = kMaxAnalyzerMode;
+inline constexpr int kMaxResolution = kMaxAnalyzerResolution;
+inline constexpr int kMaxSpeed = kMaxAnalyzerSpeed;
 
 inline int fftOrder (int resolution) noexcept { return 11 + std::clamp (resolution, 0, kMaxResolution); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/EditorSettings.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
@@ -9,9 +11,9 @@ namespace editorlayout
 {
 inline constexpr int kTopBarHeight = 56;
 inline constexpr int kBandPanelHeight = 138;
-inline constexpr int kMinWidth = 860, kMinHeight = 540;
-inline constexpr int kMaxWidth = 2400, kMaxHeight = 1600;
-inline constexpr int kDefaultWidth = 1120, kDefaultHeight = 700;
+inline constexpr int kMinWidth = kMinEditorWidth, kMinHeight = kMinEditorHeight;
+inline constexpr int kMaxWidth = kMaxEditorWidth, kMaxHeight = kMaxEditorHeight;
+inline constexpr int kDefaultWidth = kDefaultEditorWidth, kDefaultHeight = kDefaultEditorHeight;
 
 // Below this width the title zone narrows and the subtitle shortens.
 inline constexpr int kWideWindow = 1000;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/BandSettings.h"
+#include "processor/EditorSettings.h"
 #include "processor/FilterDesign.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -15,13 +16,15 @@
 // the range's ends 18 px inside the top and bottom edges.
 namespace eqgraph
 {
-inline constexpr double kLowestFrequency = 20.0;
-inline constexpr double kHighestFrequency = 20000.0;
+inline constexpr double kLowestFrequency = kMinFrequencyHz;
+inline constexpr double kHighestFrequency = kMaxFrequencyHz;
 inline constexpr double kDecades = 1000.0;      // the axis spans kHighestFrequency / kLowestFrequency
+static_assert (kHighestFrequency / kLowestFrequency == kDecades);
 inline constexpr float kRangeInset = 18.0f;     // ±range lies this far inside the plot's edges
 
 // Display ranges in dB, chosen by index in the editor's range box.
 inline constexpr std::array<double, 5> kDisplayRangesDb { 3.0, 6.0, 12.0, 24.0, 30.0 };
+static_assert (kDisplayRangesDb.size() == kMaxDisplayRange + 1);
 
 inline double displayRangeDb (int index) noexcept
 {

@@ -9,9 +9,7 @@
 
 // The arithmetic of editing a band with the mouse, apart from the pixels. Pure functions.
 
-// The ranges of the band parameters; edits are clamped to them before they are written.
-inline constexpr double kMaxGainDb = 24.0;
-inline constexpr double kMinQ = 0.1, kMaxQ = 40.0;
+// Edits are clamped to the band parameters' ranges (BandSettings.h) before they are written.
 
 // Q from a width handle at pointerHz of a band at bandHz: the handle sits half the bandwidth away
 // from the centre. Below 0.02 octaves the bandwidth stops shrinking, so a handle dragged onto the

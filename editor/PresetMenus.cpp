@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr int kMaxDisplayRange = static_cast<int> (eqgraph::kDisplayRangesDb.size()) - 1;
 const std::array<const char*, 3> kModeNames { "Off", "Post EQ", "Pre + post EQ" };
 const std::array<const char*, 4> kResolutionNames { "Low", "Medium", "High", "Maximum" };
 const std::array<const char*, 3> kSpeedNames { "Fast", "Medium", "Slow" };

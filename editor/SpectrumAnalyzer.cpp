@@ -1,12 +1,14 @@
 #include "editor/SpectrumAnalyzer.h"
+#include "processor/BandSettings.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double lowestHz = 20.0;
-constexpr double decadesShown = 3.0; // 20 Hz .. 20 kHz
+constexpr double lowestHz = kMinFrequencyHz;
+constexpr double decadesShown = 3.0; // the band frequencies' range
+static_assert (kMaxFrequencyHz / kMinFrequencyHz == 1000.0);
 constexpr double tiltExponent = 0.45; // +4.5 dB per decade, pivoting at 1 kHz
 constexpr double minimumPower = 1.0e-14;
 constexpr float silenceThreshold = 1.0e-6f;

@@ -15,6 +15,12 @@ inline constexpr int kNumShapes = 8;
 inline constexpr int kNumPlacements = 5;
 inline constexpr std::array<int, 6> kSlopeChoicesDbPerOct { 6, 12, 18, 24, 36, 48 };
 
+// The ranges of a band's values, as the host parameters declare them; gains run from -kMaxGainDb
+// to +kMaxGainDb. The graph's frequency axis spans the same range.
+inline constexpr double kMinFrequencyHz = 20.0, kMaxFrequencyHz = 20000.0;
+inline constexpr double kMaxGainDb = 24.0;
+inline constexpr double kMinQ = 0.1, kMaxQ = 40.0;
+
 struct BandSettings
 {
     double freq = 1000.0;

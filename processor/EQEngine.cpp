@@ -12,7 +12,7 @@ constexpr double kSettledTolerance = 1e-12;
 
 double gainFromDb (double db) noexcept
 {
-    return std::pow (10.0, std::clamp (db, -24.0, 24.0) / 20.0);
+    return std::pow (10.0, std::clamp (db, -kMaxGainDb, kMaxGainDb) / 20.0);
 }
 
 bool hasSettled (double value, double target) noexcept

@@ -57,7 +57,8 @@ class EQEngine
 {
 public:
     static constexpr int kMaxSections = 4;
-    static constexpr int kSmoothingInterval = 16;
+    // Glides and redesigns step every this many samples, where the settled run's coefficient switches fall.
+    static constexpr int kSmoothingInterval = CoefficientSwitches::interval;
 
     using Chain = std::array<BiquadSection, kMaxSections>;
 
@@ -202,3 +203,6 @@ private:
     alignas (16) std::array<double, 2 * kChunk> frames; // interleaved left and right
     alignas (16) std::array<double, kChunk> signal;
 };
+
+// The settled run's stages hold every section of every band.
+static_assert (kMaxStages == kNumBands * EQEngine::kMaxSections);

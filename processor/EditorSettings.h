@@ -2,15 +2,22 @@
 
 #include <atomic>
 
+// Their ranges: the window's size, the analyser's mode (0 off, 1 post EQ, 2 pre and post EQ),
+// resolution (FFT sizes 2048 to 16384) and speed (fast, medium, slow), and the display range.
+inline constexpr int kMinEditorWidth = 860, kMaxEditorWidth = 2400, kDefaultEditorWidth = 1120;
+inline constexpr int kMinEditorHeight = 540, kMaxEditorHeight = 1600, kDefaultEditorHeight = 700;
+inline constexpr int kMaxAnalyzerMode = 2, kMaxAnalyzerResolution = 3, kMaxAnalyzerSpeed = 2;
+inline constexpr int kMaxDisplayRange = 4;
+
 // The editor's settings, saved with the plug-in's state. The editor writes them on the message
 // thread while a host may save or load the state on another; each is a value of its own, so
 // relaxed order will do.
 struct EditorSettings
 {
-    std::atomic<int> uiWidth { 1120 };
-    std::atomic<int> uiHeight { 700 };
-    std::atomic<int> analyzerMode { 2 };       // 0 off, 1 post EQ, 2 pre and post EQ
-    std::atomic<int> analyzerResolution { 2 }; // FFT sizes 2048 to 16384
-    std::atomic<int> analyzerSpeed { 1 };      // fast, medium, slow
-    std::atomic<int> displayRange { 2 };       // index into the graph's display ranges
+    std::atomic<int> uiWidth { kDefaultEditorWidth };
+    std::atomic<int> uiHeight { kDefaultEditorHeight };
+    std::atomic<int> analyzerMode { 2 };
+    std::atomic<int> analyzerResolution { 2 };
+    std::atomic<int> analyzerSpeed { 1 };
+    std::atomic<int> displayRange { 2 };
 };

@@ -39,16 +39,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         const auto name = [b] (const char* word) { return "Band " + juce::String (b + 1) + " " + word; };
         const auto id = [b] (BandParam parameter, int hint) { return juce::ParameterID { bandParameterId (b, parameter), hint }; };
 
-        juce::NormalisableRange<float> freqRange (20.0f, 20000.0f);
+        juce::NormalisableRange<float> freqRange (static_cast<float> (kMinFrequencyHz), static_cast<float> (kMaxFrequencyHz));
         freqRange.setSkewForCentre (1000.0f);
-        juce::NormalisableRange<float> qRange (0.1f, 40.0f);
+        juce::NormalisableRange<float> qRange (static_cast<float> (kMinQ), static_cast<float> (kMaxQ));
         qRange.setSkewForCentre (1.0f);
 
         layout.add (std::make_unique<juce::AudioParameterFloat> (id (BandParam::freq, v), name ("Frequency"), freqRange,
                                                                  static_cast<float> (flat[static_cast<size_t> (b)].freq),
                                                                  juce::AudioParameterFloatAttributes().withLabel ("Hz")));
         layout.add (std::make_unique<juce::AudioParameterFloat> (id (BandParam::gain, v), name ("Gain"),
-                                                                 juce::NormalisableRange<float> (-24.0f, 24.0f, 0.01f), 0.0f,
+                                                                 juce::NormalisableRange<float> (static_cast<float> (-kMaxGainDb), static_cast<float> (kMaxGainDb), 0.01f), 0.0f,
                                                                  juce::AudioParameterFloatAttributes().withLabel ("dB")));
         layout.add (std::make_unique<juce::AudioParameterFloat> (id (BandParam::q, v), name ("Q"), qRange, 0.707f));
         layout.add (std::make_unique<juce::AudioParameterBool> (id (BandParam::on, v), name ("Enabled"), true));

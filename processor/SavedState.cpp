@@ -1,5 +1,7 @@
 #include "processor/SavedState.h"
 
+#include "processor/EditorSettings.h"
+
 #include "processor/BandSettings.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
@@ -36,12 +38,12 @@ struct SettingField
 };
 
 const std::array<SettingField, 6> kEditorSettingFields { {
-    { "uiW", &StoredSettings::uiWidth, 860, 2400 },
-    { "uiH", &StoredSettings::uiHeight, 540, 1600 },
-    { "analyzer", &StoredSettings::analyzerMode, 0, 2 },
-    { "resolution", &StoredSettings::analyzerResolution, 0, 3 },
-    { "speed", &StoredSettings::analyzerSpeed, 0, 2 },
-    { "range", &StoredSettings::displayRange, 0, 4 },
+    { "uiW", &StoredSettings::uiWidth, kMinEditorWidth, kMaxEditorWidth },
+    { "uiH", &StoredSettings::uiHeight, kMinEditorHeight, kMaxEditorHeight },
+    { "analyzer", &StoredSettings::analyzerMode, 0, kMaxAnalyzerMode },
+    { "resolution", &StoredSettings::analyzerResolution, 0, kMaxAnalyzerResolution },
+    { "speed", &StoredSettings::analyzerSpeed, 0, kMaxAnalyzerSpeed },
+    { "range", &StoredSettings::displayRange, 0, kMaxDisplayRange },
 } };
 
 constexpr int kLegacyBands = 6;
