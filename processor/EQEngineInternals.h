@@ -1,0 +1,117 @@
+#pragma once
+
+// What EQEngine's source files share: the levels at which fades count as done, the smoothing
+// steps, and the per-band arithmetic of both the per-sample path and the settled run. Only those
+// files include it.
+
+#include "processor/EQEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eqengine
+{
+inline constexpr double kSilentMix = 0.000001;   // at or below, a band's filters do not run
+inline constexpr double kRemovedMix = 0.0001;    // below, a removed band leaves use and a new band may take its slot
+inline constexpr double kRestructureMix = 0.001; // below, a pending change of shape, slope or placement is installed
+inline constexpr double kSettledTolerance = 1e-12;
+
+inline double gainFromDb (double db) noexcept
+{
+    return std::pow (10.0, std::clamp (db, -kMaxGainDb, kMaxGainDb) / 20.0);
+}
+
+inline bool hasSettled (double value, double target) noexcept
+{
+    return std::abs (target - value) <= kSettledTolerance * std::max (1.0, std::abs (target));
+}
+
+// One step of a one-pole smoother. A value that has come within the tolerance of its target rests
+// on it, so the engine can tell a finished fade from a running one.
+inline double rampTowards (double value, double target, double coefficient) noexcept
+{
+    const double next = value + (target - value) * coefficient;
+    return hasSettled (next, target) ? target : next;
+}
+
+inline bool isStructuralChange (const BandSettings& a, const BandSettings& b) noexcept
+{
+    return a.type != b.type || a.slopeDbPerOct != b.slopeDbPerOct || a.place != b.place;
+}
+
+// Whether designBand gives the same cascade for both settings (on and placement do not enter the design).
+inline bool designsAlike (const BandSettings& a, const BandSettings& b) noexcept
+{
+    if (! a.used && ! b.used)
+        return true;
+    return a.used == b.used && a.type == b.type && a.slopeDbPerOct == b.slopeDbPerOct
+        && a.freq == b.freq && a.gain == b.gain && a.q == b.q;
+}
+
+// A non-finite frequency, gain or Q from a misbehaving host would poison the glide for ever; such a
+// value keeps the previous one instead.
+inline BandSettings withFiniteValues (BandSettings band, const BandSettings& previous) noexcept
+{
+    if (! std::isfinite (band.freq))
+        band.freq = previous.freq;
+    if (! std::isfinite (band.gain))
+        band.gain = previous.gain;
+    if (! std::isfinite (band.q))
+        band.q = previous.q;
+    return band;
+}
+
+inline double runChain (EQEngine::Chain& chain, int count, double x) noexcept
+{
+    for (int s = 0; s < count; ++s)
+        x = chain[static_cast<size_t> (s)].process (x);
+    return x;
+}
+
+// Runs one band on its part of the stereo image. `filter (channel, x)` runs the band's sections of
+// that channel (0: left or mid, 1: right or side); `blend (dry, wet)` mixes the result in at the
+// band's level. A mono buffer hears every band on its one channel.
+template <typename Filter, typename Blend>
+inline void placeBand (StereoPlacement place, bool stereo, double& left, double& right, Filter&& filter, Blend&& blend) noexcept
+{
+    if (! stereo)
+    {
+        left = blend (left, filter (0, left));
+        return;
+    }
+
+    switch (place)
+    {
+        case StereoPlacement::Stereo:
+            left = blend (left, filter (0, left));
+            right = blend (right, filter (1, right));
+            break;
+        case StereoPlacement::Mid:
+        case StereoPlacement::Side:
+        {
+            double mid = (left + right) * 0.5;
+            double side = (left - right) * 0.5;
+            if (place == StereoPlacement::Mid)
+                mid = blend (mid, filter (0, mid));
+            else
+                side = blend (side, filter (1, side));
+            left = mid + side;
+            right = mid - side;
+            break;
+        }
+        case StereoPlacement::Left:
+            left = blend (left, filter (0, left));
+            break;
+        case StereoPlacement::Right:
+            right = blend (right, filter (1, right));
+            break;
+        default:
+            break;
+    }
+}
+
+inline double glideCoefficientFor (double sampleRate) noexcept
+{
+    return 1.0 - std::exp (-EQEngine::kSmoothingInterval / (0.025 * sampleRate));
+}
+} // namespace eqengine
