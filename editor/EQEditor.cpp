@@ -79,6 +79,24 @@ void EQEditor::resized()
 
 bool EQEditor::keyPressed (const juce::KeyPress& key)
 {
+    // Undo and redo are the window's with or without a selection. The framework may give a letter
+    // in either case, with Shift or without.
+    const auto mods = key.getModifiers();
+    const auto letter = juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (key.getKeyCode()));
+    if (mods.isCtrlDown() && ! mods.isAltDown())
+    {
+        if (letter == 'z' && ! mods.isShiftDown())
+        {
+            editorModel.undo();
+            return true;
+        }
+        if ((letter == 'z' && mods.isShiftDown()) || (letter == 'y' && ! mods.isShiftDown()))
+        {
+            editorModel.redo();
+            return true;
+        }
+    }
+
     // Without a selection the keys are the host's (Escape closing a window, Delete in its own lists).
     const int selected = editorModel.selectedBand();
     if (selected < 0)

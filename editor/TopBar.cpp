@@ -35,7 +35,8 @@ juce::RangedAudioParameter& parameterOf (EQProcessor& processor, const char* id)
 } // namespace
 
 TopBar::TopBar (EditorModel& m, EQProcessor& p)
-    : model (m),
+    : outputKnob (m),
+      model (m),
       processor (p),
       outputAttachment (parameterOf (p, "output"), outputKnob),
       bypassAttachment (parameterOf (p, "bypass"), bypassButton)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorModel.h"
+#include "editor/FineDragSlider.h"
 #include "editor/KnobAttachment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -33,7 +34,7 @@ public:
     // The controls, public for the editor's tests and scripted use.
     juce::TextButton prevButton { "<" }, nextButton { ">" }, presetButton { "FLAT" }, analyzerButton { "ANALYZER" };
     juce::ComboBox rangeBox;
-    juce::Slider outputKnob;
+    FineDragSlider outputKnob;
     juce::ToggleButton bypassButton { "BYPASS" };
 
 private:
