@@ -317,3 +317,56 @@ TEST (UndoRedo, TheHistoryOutlivesAClosedWindow)
     reopened.model().undo();
     EXPECT_EQ (heldValue (gain), before);
 }
+
+TEST (UndoRedo, TheTopBarButtonsUndoAndRedoAndAreEnabledOnlyWithSomethingToDo)
+{
+    Rig rig;
+    auto& gain = rig.processor.bandParameter (2, BandParam::gain);
+    const float before = heldValue (gain);
+    const auto enabled = [&rig] { return std::pair { rig.bar.undoButton.isEnabled(), rig.bar.redoButton.isEnabled() }; };
+    EXPECT_EQ (enabled(), std::pair (false, false));
+    EXPECT_EQ (rig.bar.undoButton.getTooltip(), "Undo (Ctrl+Z)");
+    EXPECT_EQ (rig.bar.redoButton.getTooltip(), "Redo (Ctrl+Shift+Z)");
+
+    rig.model.setBandValue (2, BandParam::gain, 4.0f);
+    rig.editor->refreshFromProcessor();
+    EXPECT_EQ (enabled(), std::pair (true, false));
+
+    rig.bar.undoButton.onClick();
+    rig.editor->refreshFromProcessor();
+    EXPECT_EQ (heldValue (gain), before);
+    EXPECT_EQ (enabled(), std::pair (false, true));
+
+    rig.bar.redoButton.onClick();
+    rig.editor->refreshFromProcessor();
+    EXPECT_EQ (heldValue (gain), 4.0f);
+    EXPECT_EQ (enabled(), std::pair (true, false));
+}
+
+TEST (UndoRedo, TheTopBarShowsTheLiveSettingSwitchesOnTheOtherLetterAndCopiesTheLiveOne)
+{
+    Rig rig;
+    auto& bar = rig.bar;
+    const auto lit = [&bar] { return std::pair { bar.aButton.getToggleState(), bar.bButton.getToggleState() }; };
+    EXPECT_EQ (lit(), std::pair (true, false));
+    EXPECT_EQ (bar.copyButton.getTooltip(), "Copy A to B");
+
+    bar.aButton.onClick(); // the live one: nothing happens
+    EXPECT_FALSE (rig.model.isBLive());
+    EXPECT_FALSE (rig.model.canUndo());
+
+    const auto a = heldAndReadValues (rig.processor);
+    bar.bButton.onClick();
+    rig.editor->refreshFromProcessor();
+    EXPECT_TRUE (rig.model.isBLive());
+    EXPECT_EQ (lit(), std::pair (false, true));
+    EXPECT_EQ (bar.copyButton.getButtonText(), juce::String::fromUTF8 ("B\xe2\x86\x92" "A"));
+    EXPECT_EQ (bar.copyButton.getTooltip(), "Copy B to A");
+    EXPECT_EQ (bar.presetButton.getButtonText(), "FLAT") << "B starts as a fresh instance's setting";
+
+    bar.copyButton.onClick();
+    bar.aButton.onClick();
+    rig.editor->refreshFromProcessor();
+    EXPECT_EQ (lit(), std::pair (true, false));
+    EXPECT_NE (heldAndReadValues (rig.processor), a) << "A is now the copy of B";
+}
