@@ -30,7 +30,7 @@ juce::Rectangle<int> rowControlBounds (juce::Rectangle<int>& column)
 }
 } // namespace
 
-BandPanel::BandPanel (EditorModel& m) : model (m)
+BandPanel::BandPanel (EditorModel& m) : freqSlider (m), gainSlider (m), qSlider (m), model (m)
 {
     shapeBox.addItemList (bandChoiceNames (BandParam::type), 1);
     slopeBox.addItemList (bandChoiceNames (BandParam::slope), 1);

@@ -84,7 +84,25 @@ void EQEditor::resized()
 
 bool EQEditor::keyPressed (const juce::KeyPress& key)
 {
-    // The keys act on the selected band; without one, Escape is the host's (closing a window).
+    // Undo and redo are the window's with or without a selection. The framework may give a letter
+    // in either case, with Shift or without.
+    const auto mods = key.getModifiers();
+    const auto letter = juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (key.getKeyCode()));
+    if (mods.isCtrlDown() && ! mods.isAltDown())
+    {
+        if (letter == 'z' && ! mods.isShiftDown())
+        {
+            editorModel.undo();
+            return true;
+        }
+        if ((letter == 'z' && mods.isShiftDown()) || (letter == 'y' && ! mods.isShiftDown()))
+        {
+            editorModel.redo();
+            return true;
+        }
+    }
+
+    // The other keys act on the selected band; without one, Escape is the host's (closing a window).
     const int selected = editorModel.selectedBand();
     const int code = key.getKeyCode();
     if (selected >= 0 && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey))

@@ -1,5 +1,9 @@
 #include "editor/FineDragSlider.h"
 
+FineDragSlider::FineDragSlider (EditorModel& m) : model (m)
+{
+}
+
 void FineDragSlider::mouseDown (const juce::MouseEvent& e)
 {
     drag.start (e.position);
@@ -9,4 +13,10 @@ void FineDragSlider::mouseDown (const juce::MouseEvent& e)
 void FineDragSlider::mouseDrag (const juce::MouseEvent& e)
 {
     juce::Slider::mouseDrag (e.withNewPosition (drag.follow (e.position, e.mods.isShiftDown())));
+}
+
+void FineDragSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const EditorModel::WheelTurn turn (model);
+    juce::Slider::mouseWheelMove (e, wheel);
 }

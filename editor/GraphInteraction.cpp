@@ -243,6 +243,7 @@ void GraphView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     if (dragBand >= 0)
         return;
 
+    const EditorModel::WheelTurn turn (model);
     auto band = bandAt (e.position);
     if (band < 0)
         band = model.selectedBand();

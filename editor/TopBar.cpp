@@ -34,15 +34,41 @@ juce::RangedAudioParameter& parameterOf (EQProcessor& processor, const char* id)
 }
 } // namespace
 
+HistoryButton::HistoryButton (const juce::String& name, bool turnsForwards) : juce::Button (name), forwards (turnsForwards)
+{
+}
+
+void HistoryButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    getLookAndFeel().drawButtonBackground (g, *this, findColour (juce::TextButton::buttonColourId), shouldDrawButtonAsHighlighted,
+                                           shouldDrawButtonAsDown);
+
+    // From the lower right over the top round to the left, where the head points down; mirrored
+    // for forwards.
+    const auto centre = getLocalBounds().toFloat().getCentre().translated (0.0f, 1.0f);
+    constexpr float radius = 5.5f, head = 3.0f;
+    juce::Path arrow;
+    arrow.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, juce::degreesToRadians (135.0f), juce::degreesToRadians (-90.0f), true);
+    arrow.startNewSubPath (centre.x - radius - head, centre.y - head);
+    arrow.lineTo (centre.x - radius, centre.y);
+    arrow.lineTo (centre.x - radius + head, centre.y - head);
+    if (forwards)
+        arrow.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f, centre.x, centre.y));
+
+    g.setColour (findColour (juce::TextButton::textColourOffId).withAlpha (isEnabled() ? 1.0f : 0.35f));
+    g.strokePath (arrow, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
 TopBar::TopBar (EditorModel& m, EQProcessor& p)
-    : model (m),
+    : outputKnob (m),
+      model (m),
       processor (p),
       outputAttachment (parameterOf (p, "output"), outputKnob),
       bypassAttachment (parameterOf (p, "bypass"), bypassButton)
 {
     logo = juce::Drawable::createFromImageData (VelqorBinaryData::quenwicklogo_svg, VelqorBinaryData::quenwicklogo_svgSize);
 
-    const auto addButton = [this] (juce::TextButton& button, const char* tooltip, std::function<void()> onClick)
+    const auto addButton = [this] (juce::Button& button, const char* tooltip, std::function<void()> onClick)
     {
         button.setTooltip (tooltip);
         button.onClick = std::move (onClick);
@@ -53,11 +79,27 @@ TopBar::TopBar (EditorModel& m, EQProcessor& p)
         if (onDisplayChanged)
             onDisplayChanged();
     };
+    addButton (undoButton, "Undo (Ctrl+Z)", [this] { model.undo(); });
+    addButton (redoButton, "Redo (Ctrl+Shift+Z)", [this] { model.redo(); });
+    undoButton.setConnectedEdges (juce::Button::ConnectedOnRight);
+    redoButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
+
     addButton (prevButton, "Previous preset", [this] { stepPreset (model, -1); });
     addButton (nextButton, "Next preset", [this] { stepPreset (model, +1); });
     addButton (presetButton, "Presets", [this] { showPresetMenu (model, presetButton); });
     addButton (analyzerButton, "Spectrum analyzer: what to show, resolution and speed",
                [this, displayChanged] { showAnalyzerMenu (processor.editorSettings, analyzerButton, displayChanged); });
+
+    // Clicking the setting that is not live switches to it; the live one is shown lit.
+    addButton (aButton, "Setting A of the A/B comparison", [this] { if (model.isBLive()) model.switchSetting(); });
+    addButton (bButton, "Setting B of the A/B comparison", [this] { if (! model.isBLive()) model.switchSetting(); });
+    addButton (copyButton, "", [this] { model.copyLiveToOther(); });
+    for (auto* letter : { &aButton, &bButton })
+        letter->setColour (juce::TextButton::buttonOnColourId, eqtheme::accent.withAlpha (0.55f));
+    aButton.setConnectedEdges (juce::Button::ConnectedOnRight);
+    bButton.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+    copyButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
+    showComparison (model.isBLive());
 
     fillRangeBox (rangeBox, processor.editorSettings.displayRange);
     rangeBox.onChange = [this, displayChanged]
@@ -88,13 +130,27 @@ TopBar::~TopBar() = default;
 void TopBar::resized()
 {
     const auto layout = editorlayout::computeLayout (getWidth(), editorlayout::kTopBarHeight);
+    undoButton.setBounds (layout.undoButton);
+    redoButton.setBounds (layout.redoButton);
     prevButton.setBounds (layout.prevButton);
     presetButton.setBounds (layout.presetButton);
     nextButton.setBounds (layout.nextButton);
+    aButton.setBounds (layout.aButton);
+    bButton.setBounds (layout.bButton);
+    copyButton.setBounds (layout.copyButton);
     analyzerButton.setBounds (layout.analyzerButton);
     rangeBox.setBounds (layout.rangeBox);
     outputKnob.setBounds (layout.outputKnob);
+    outputReadout = layout.outputReadout;
     bypassButton.setBounds (layout.bypassButton);
+}
+
+void TopBar::showComparison (bool bLive)
+{
+    aButton.setToggleState (! bLive, juce::dontSendNotification);
+    bButton.setToggleState (bLive, juce::dontSendNotification);
+    copyButton.setButtonText (juce::String::fromUTF8 (bLive ? "B\xe2\x86\x92" "A" : "A\xe2\x86\x92" "B"));
+    copyButton.setTooltip (bLive ? "Copy B to A" : "Copy A to B");
 }
 
 void TopBar::refresh()
@@ -102,6 +158,10 @@ void TopBar::refresh()
     // Each of these repaints only its own area, and only when what it shows changed.
     presetButton.setButtonText (presetLabel (model.currentPreset(), model.bands()));
     showDisplayRange (rangeBox, processor.editorSettings.displayRange);
+    undoButton.setEnabled (model.canUndo());
+    redoButton.setEnabled (model.canRedo());
+    if (const bool bLive = model.isBLive(); bLive != bButton.getToggleState())
+        showComparison (bLive);
 
     const float peak = processor.takeOutputPeak();
     const float newPeak = std::isfinite (peak) ? std::clamp (peak, 0.0f, kMaxMeterLevel) : 0.0f;
@@ -128,14 +188,12 @@ int TopBar::meterPixels() const
 
 juce::Rectangle<int> TopBar::meterArea() const
 {
-    const auto knob = outputKnob.getBounds();
-    return { knob.getRight() + 6, knob.getBottom() - 6, 80, 3 };
+    return { outputReadout.getX() + 6, outputKnob.getBottom() - 6, outputReadout.getWidth(), 3 };
 }
 
 juce::Rectangle<int> TopBar::valueArea() const
 {
-    const auto knob = outputKnob.getBounds();
-    return { knob.getRight() + 6, knob.getY() + 16, 90, 16 };
+    return { outputReadout.getX() + 6, outputKnob.getY() + 16, outputReadout.getWidth() + 10, 16 };
 }
 
 void TopBar::paint (juce::Graphics& g)
@@ -153,10 +211,10 @@ void TopBar::paint (juce::Graphics& g)
     g.setFont (eqtheme::displayFont (24.0f, true));
     g.drawText ("EQ", 102, 10, 60, 26, juce::Justification::centredLeft, true);
 
-    const bool longSubtitle = prevButton.getX() >= editorlayout::kLongSubtitleMinX;
+    const bool longSubtitle = undoButton.getX() >= editorlayout::kLongSubtitleMinX;
     g.setColour (eqtheme::textMuted);
     g.setFont (eqtheme::capsFont (9.5f));
-    g.drawText (longSubtitle ? "12 BANDS  /  FREE" : "FREE", 102, 34, std::max (prevButton.getX() - 108, 0), 12,
+    g.drawText (longSubtitle ? "12 BANDS  /  FREE" : "FREE", 102, 34, std::max (undoButton.getX() - 108, 0), 12,
                 juce::Justification::centredLeft, true);
 
     paintOutputStrip (g);
@@ -164,12 +222,10 @@ void TopBar::paint (juce::Graphics& g)
 
 void TopBar::paintOutputStrip (juce::Graphics& g)
 {
-    const auto knob = outputKnob.getBounds();
-    const int x = knob.getRight() + 6;
-
+    const auto caption = valueArea().withY (outputKnob.getY() + 3).withHeight (12);
     g.setColour (eqtheme::textMuted);
     g.setFont (eqtheme::capsFont (9.5f));
-    g.drawText ("OUTPUT", x, knob.getY() + 3, 90, 12, juce::Justification::centredLeft, true);
+    g.drawText ("OUTPUT", caption, juce::Justification::centredLeft, true);
 
     g.setColour (eqtheme::text);
     g.setFont (eqtheme::displayFont (13.0f, false));

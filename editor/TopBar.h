@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorModel.h"
+#include "editor/FineDragSlider.h"
 #include "editor/KnobAttachment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,8 +11,21 @@
 
 class EQProcessor;
 
-// The strip along the top of the editor: logo and title, preset stepping and menu, analyser menu
-// and display range, output knob with its value and meter, bypass. Message thread only.
+// A button showing a curved arrow, turning back for undo or forwards for redo.
+class HistoryButton : public juce::Button
+{
+public:
+    HistoryButton (const juce::String& name, bool forwards);
+
+    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+private:
+    bool forwards;
+};
+
+// The strip along the top of the editor: logo and title, undo and redo, preset stepping and menu,
+// the A/B comparison, analyser menu and display range, output knob with its value and meter,
+// bypass. Message thread only.
 class TopBar : public juce::Component
 {
 public:
@@ -21,7 +35,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // The tick: the preset label, the meter and the range box follow the processor.
+    // The tick: the preset label, undo and redo, A/B, the meter and the range box follow the processor.
     void refresh();
 
     // The level the meter shows: the output peak with a falling release.
@@ -31,9 +45,11 @@ public:
     std::function<void()> onDisplayChanged;
 
     // The controls, public for the editor's tests and scripted use.
+    HistoryButton undoButton { "Undo", false }, redoButton { "Redo", true };
     juce::TextButton prevButton { "<" }, nextButton { ">" }, presetButton { "FLAT" }, analyzerButton { "ANALYZER" };
+    juce::TextButton aButton { "A" }, bButton { "B" }, copyButton;
     juce::ComboBox rangeBox;
-    juce::Slider outputKnob;
+    FineDragSlider outputKnob;
     juce::ToggleButton bypassButton { "BYPASS" };
 
 private:
@@ -49,6 +65,10 @@ private:
     // that changes: the meter's width in physical pixels, negative while it shows the clip colour.
     int shownMeter = 0;
     juce::String shownValue;
+    // Where the output's caption, value and meter go, right of the knob.
+    juce::Rectangle<int> outputReadout;
+
+    void showComparison (bool bLive);
 
     juce::Rectangle<int> meterArea() const;
     juce::Rectangle<int> valueArea() const;

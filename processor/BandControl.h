@@ -4,11 +4,14 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 namespace juce
 {
 class RangedAudioParameter;
 }
+
+class EditHistory;
 
 // The eight parameters of a band, in the order they are declared and stored.
 enum class BandParam : int { freq, gain, q, on, used, type, slope, place };
@@ -18,6 +21,59 @@ inline constexpr std::size_t paramIndex (BandParam p) noexcept { return static_c
 
 // A band's plain parameter values, in BandParam order.
 using BandValues = std::array<float, kParametersPerBand>;
+
+// A complete setting as A/B compares them: every band's values and the output, in plain units
+// exactly as the parameters hold them, and the factory preset it came from (-1: none).
+struct Setting
+{
+    std::array<BandValues, kNumBands> bands {};
+    float outputDb = 0.0f;
+    int preset = -1;
+
+    bool operator== (const Setting& other) const noexcept
+    {
+        return bands == other.bands && outputDb == other.outputDb && preset == other.preset;
+    }
+    bool operator!= (const Setting& other) const noexcept { return ! operator== (other); }
+};
+
+// Which of A and B is live in the parameters, and the other one, which the processor keeps.
+struct Comparison
+{
+    bool bLive = false;
+    Setting other;
+
+    bool operator== (const Comparison& c) const noexcept { return bLive == c.bLive && other == c.other; }
+    bool operator!= (const Comparison& c) const noexcept { return ! operator== (c); }
+};
+
+// What an edit may change besides parameter values: the preset the live setting came from and the
+// comparison.
+struct ProgramState
+{
+    int preset = -1;
+    Comparison comparison;
+
+    bool operator== (const ProgramState& s) const noexcept { return preset == s.preset && comparison == s.comparison; }
+    bool operator!= (const ProgramState& s) const noexcept { return ! operator== (s); }
+};
+
+// A parameter, by its index among the host's parameters, and a plain value for it.
+struct ParameterValue
+{
+    int parameter;
+    float value;
+};
+
+// Told of each host gesture the plug-in begins or ends on the message thread, except those of a
+// host program change or a state load, with the plain value the parameter holds at that moment.
+class GestureObserver
+{
+public:
+    virtual ~GestureObserver() = default;
+    virtual void gestureBegan (int parameter, float value) = 0;
+    virtual void gestureEnded (int parameter, float value) = 0;
+};
 
 // The processor as the editor's model sees it: the bands, the band operations and single values by
 // typed index, each written through the host parameters so the host records it. Message thread.
@@ -49,6 +105,23 @@ public:
     // The factory preset last applied, -1 for none; applying one (-1: Flat) tells the host.
     virtual int getCurrentPresetIndex() const noexcept = 0;
     virtual void applyPresetFromEditor (int index) = 0;
+
+    // A/B: the live one becomes the other one and the other one is written into the parameters,
+    // as a program is; or the other one becomes a copy of the live one.
+    virtual void switchSetting() = 0;
+    virtual void copyLiveToOther() = 0;
+    virtual ProgramState getProgramState() const = 0;
+    // Puts back the preset and the comparison as they were; the parameters are left alone.
+    virtual void setProgramState (const ProgramState&) = 0;
+
+    // The window's undo history, kept here so that it outlives a closed window, and what feeds
+    // it: one observer of the gestures at a time (nullptr for none), the count of the host's
+    // program changes and state loads so far, which end the history, and a step's values put
+    // back, each exactly and as one host gesture, a band's in an order the audio thread can follow.
+    virtual EditHistory& editHistory() noexcept = 0;
+    virtual void setGestureObserver (GestureObserver*) = 0;
+    virtual int hostChangeCount() const noexcept = 0;
+    virtual void restoreValues (const std::vector<ParameterValue>&) = 0;
 
     // The rate the processor runs at, 0 before the host prepares it.
     virtual double processingRate() const noexcept = 0;

@@ -5,6 +5,7 @@
 #include "processor/SavedState.h"
 
 #include <algorithm>
+#include <utility>
 
 EQProcessor::EQProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -22,13 +23,30 @@ EQProcessor::EQProcessor()
         }
 
     outputValue = parameters.getRawParameterValue ("output");
+    outputParameter = parameters.getParameter ("output");
     bypassValue = parameters.getRawParameterValue ("bypass");
     // Hosts ask for the bypass parameter on every block; a lookup by ID each time would cost a tree search.
     bypassParameter = parameters.getParameter ("bypass");
+
+    comparison.other = liveSetting();
+    addListener (this);
 }
+
+struct EQProcessor::HostChange
+{
+    explicit HostChange (EQProcessor& p) : processor (p)
+    {
+        ++processor.hostChanges;
+        ++processor.hostChangesRunning;
+    }
+    ~HostChange() { --processor.hostChangesRunning; }
+
+    EQProcessor& processor;
+};
 
 EQProcessor::~EQProcessor()
 {
+    removeListener (this);
     cancelPendingUpdate();
     for (int b = 0; b < kNumBands; ++b)
         for (size_t p = 0; p < kParametersPerBand; ++p)
@@ -118,7 +136,11 @@ bool EQProcessor::hasEditor() const { return true; }
 // Program 0 is Flat, programs 1..36 are the factory presets.
 int EQProcessor::getNumPrograms() { return kNumFactoryPresets + 1; }
 int EQProcessor::getCurrentProgram() { return currentPreset.load() + 1; }
-void EQProcessor::setCurrentProgram (int program) { applyPreset (std::max (program, 0) - 1); }
+void EQProcessor::setCurrentProgram (int program)
+{
+    const HostChange change (*this);
+    applyPreset (std::max (program, 0) - 1);
+}
 
 const juce::String EQProcessor::getProgramName (int program)
 {
@@ -133,6 +155,7 @@ void EQProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
     writeStoredSettings (state, currentSettings());
+    writeComparison (state, getProgramState().comparison);
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -143,6 +166,7 @@ void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! state.isValid())
         return;
 
+    const HostChange change (*this);
     if (isLegacyState (state))
         convertLegacyBands (state);
 
@@ -155,6 +179,7 @@ void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
     editorSettings.analyzerSpeed.store (settings.analyzerSpeed, std::memory_order_relaxed);
     editorSettings.displayRange.store (settings.displayRange, std::memory_order_relaxed);
     removeStoredSettings (state);
+    const auto storedComparison = takeComparison (state);
     removeUnreadableParameterValues (state, parameters);
     addUnmentionedParameters (state, parameters);
 
@@ -182,6 +207,10 @@ void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (auto* parameter = parameters.getParameter (child["id"].toString()))
             if (const auto value = readParameterValue (child["value"]))
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (*value));
+
+    const auto loaded = readComparison (storedComparison, parameters, liveSetting());
+    const juce::ScopedLock lock (comparisonLock);
+    comparison = loaded;
 }
 
 StoredSettings EQProcessor::currentSettings() const
@@ -212,8 +241,7 @@ void EQProcessor::writeBandsToParameters (const BandSnapshot& bands, double outp
     for (int b = 0; b < kNumBands; ++b)
         writeBand (b, bandParameterValues (bands[static_cast<size_t> (b)]), setParameterNotifyingHost);
 
-    if (auto* output = parameters.getParameter ("output"))
-        setParameterNotifyingHost (*output, static_cast<float> (outputDb));
+    setParameterNotifyingHost (*outputParameter, static_cast<float> (outputDb));
 }
 
 bool EQProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -333,6 +361,138 @@ void EQProcessor::applyPresetFromEditor (int index)
     updateHostDisplay (juce::AudioProcessor::ChangeDetails {}.withProgramChanged (true));
 }
 
+void EQProcessor::switchSetting()
+{
+    const auto live = liveSetting();
+    Setting next;
+    {
+        const juce::ScopedLock lock (comparisonLock);
+        next = std::exchange (comparison.other, live);
+        comparison.bLive = ! comparison.bLive;
+    }
+    applySetting (next);
+}
+
+void EQProcessor::copyLiveToOther()
+{
+    const auto live = liveSetting();
+    const juce::ScopedLock lock (comparisonLock);
+    comparison.other = live;
+}
+
+ProgramState EQProcessor::getProgramState() const
+{
+    const juce::ScopedLock lock (comparisonLock);
+    return { currentPreset.load(), comparison };
+}
+
+void EQProcessor::setProgramState (const ProgramState& state)
+{
+    {
+        const juce::ScopedLock lock (comparisonLock);
+        comparison = state.comparison;
+    }
+    setPresetNotifyingHost (state.preset);
+}
+
+Setting EQProcessor::liveSetting() const
+{
+    Setting setting;
+    for (size_t b = 0; b < setting.bands.size(); ++b)
+        for (size_t p = 0; p < kParametersPerBand; ++p)
+            setting.bands[b][p] = heldValue (*bandParameters[b][p]);
+    setting.outputDb = heldValue (*outputParameter);
+    setting.preset = currentPreset.load();
+    return setting;
+}
+
+void EQProcessor::applySetting (const Setting& setting)
+{
+    soloBand.exchange (-1);
+    for (int b = 0; b < kNumBands; ++b)
+        writeBand (b, setting.bands[static_cast<size_t> (b)], setParameterExactly);
+    setParameterExactly (*outputParameter, setting.outputDb);
+    setPresetNotifyingHost (setting.preset);
+}
+
+void EQProcessor::setPresetNotifyingHost (int preset)
+{
+    if (currentPreset.exchange (preset) != preset)
+        updateHostDisplay (juce::AudioProcessor::ChangeDetails {}.withProgramChanged (true));
+}
+
+EditHistory& EQProcessor::editHistory() noexcept
+{
+    return history;
+}
+
+void EQProcessor::setGestureObserver (GestureObserver* observer)
+{
+    gestureObserver = observer;
+}
+
+int EQProcessor::hostChangeCount() const noexcept
+{
+    return hostChanges.load();
+}
+
+void EQProcessor::restoreValues (const std::vector<ParameterValue>& values)
+{
+    // A band given several values takes them as a program's band does; a single value goes back
+    // the way the edit that changed it went.
+    constexpr int bandParameterCount = kNumBands * kParametersPerBand;
+    std::array<int, kNumBands> valuesPerBand {};
+    for (const auto& v : values)
+        if (juce::isPositiveAndBelow (v.parameter, bandParameterCount))
+            ++valuesPerBand[static_cast<size_t> (v.parameter / kParametersPerBand)];
+
+    std::array<BandValues, kNumBands> bands {};
+    for (size_t b = 0; b < bands.size(); ++b)
+        for (size_t p = 0; p < kParametersPerBand; ++p)
+            bands[b][p] = heldValue (*bandParameters[b][p]);
+
+    for (const auto& v : values)
+    {
+        const auto band = static_cast<size_t> (v.parameter / kParametersPerBand);
+        if (juce::isPositiveAndBelow (v.parameter, bandParameterCount) && valuesPerBand[band] > 1)
+            bands[band][static_cast<size_t> (v.parameter % kParametersPerBand)] = v.value;
+        else if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[v.parameter]))
+            setParameterExactly (*parameter, v.value);
+    }
+
+    const auto writeIfChanged = [] (juce::RangedAudioParameter& parameter, float value)
+    {
+        if (heldValue (parameter) != value)
+            setParameterExactly (parameter, value);
+    };
+    for (int b = 0; b < kNumBands; ++b)
+        if (valuesPerBand[static_cast<size_t> (b)] > 1)
+            writeBand (b, bands[static_cast<size_t> (b)], writeIfChanged);
+}
+
+void EQProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
+{
+    if (auto* observer = currentGestureObserver())
+        observer->gestureBegan (index, heldValueOf (index));
+}
+
+void EQProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
+{
+    if (auto* observer = currentGestureObserver())
+        observer->gestureEnded (index, heldValueOf (index));
+}
+
+GestureObserver* EQProcessor::currentGestureObserver() const noexcept
+{
+    return juce::MessageManager::existsAndIsCurrentThread() && hostChangesRunning.load() == 0 ? gestureObserver : nullptr;
+}
+
+float EQProcessor::heldValueOf (int index) const
+{
+    const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (getParameters()[index]);
+    return parameter != nullptr ? heldValue (*parameter) : 0.0f;
+}
+
 double EQProcessor::processingRate() const noexcept
 {
     return getSampleRate();
@@ -365,9 +525,19 @@ void EQProcessor::writeBand (int band, const BandValues& values, Write&& write)
     write (parameter (BandParam::used), values[paramIndex (BandParam::used)]);
 }
 
-void EQProcessor::setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue)
+void EQProcessor::setNormalisedNotifyingHost (juce::RangedAudioParameter& parameter, float normalisedValue)
 {
     parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
+    parameter.setValueNotifyingHost (normalisedValue);
     parameter.endChangeGesture();
+}
+
+void EQProcessor::setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    setNormalisedNotifyingHost (parameter, parameter.convertTo0to1 (plainValue));
+}
+
+void EQProcessor::setParameterExactly (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    setNormalisedNotifyingHost (parameter, normalisedFor (parameter, plainValue));
 }

@@ -3,6 +3,7 @@
 #include "processor/AnalyzerFifo.h"
 #include "processor/BandControl.h"
 #include "processor/BandSettings.h"
+#include "processor/EditHistory.h"
 #include "processor/EditorSettings.h"
 #include "processor/EQEngine.h"
 
@@ -18,6 +19,7 @@ struct StoredSettings;
 class EQProcessor : public juce::AudioProcessor,
                     public BandControl,
                     private juce::AudioProcessorValueTreeState::Listener,
+                    private juce::AudioProcessorListener,
                     protected juce::AsyncUpdater
 {
 public:
@@ -59,6 +61,14 @@ public:
     void setSoloBand (int band) override;
     int getCurrentPresetIndex() const noexcept override;
     void applyPresetFromEditor (int index) override;
+    void switchSetting() override;
+    void copyLiveToOther() override;
+    ProgramState getProgramState() const override;
+    void setProgramState (const ProgramState&) override;
+    EditHistory& editHistory() noexcept override;
+    void setGestureObserver (GestureObserver*) override;
+    int hostChangeCount() const noexcept override;
+    void restoreValues (const std::vector<ParameterValue>&) override;
     double processingRate() const noexcept override;
 
     // Presets: a negative index applies Flat, indices above the table's end its last entry.
@@ -89,15 +99,37 @@ private:
 
     StoredSettings currentSettings() const;
 
+    // The setting in the parameters, as A/B keeps it.
+    Setting liveSetting() const;
+    // Writes a setting into the parameters exactly, as a program is written.
+    void applySetting (const Setting&);
+    void setPresetNotifyingHost (int preset);
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
+
+    // The plug-in's own gestures, passed on to the window's history. Automation may call the
+    // value callback on the audio thread, which does nothing.
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
+    // The observer a gesture goes to now: none on another thread or during a host change.
+    GestureObserver* currentGestureObserver() const noexcept;
+    float heldValueOf (int index) const;
+
+    // A program change or a state load by the host, for as long as it lasts.
+    struct HostChange;
 
     // Writes one band's plain values (in band parameter order) through `write (parameter, value)`.
     template <typename Write>
     void writeBand (int band, const BandValues& values, Write&& write);
 
-    // Sets one parameter to a plain value as one complete host gesture.
+    // Set one parameter as one complete host gesture: to a normalised value, to a plain value
+    // through the range, or to a plain value exactly as a parameter held it.
+    static void setNormalisedNotifyingHost (juce::RangedAudioParameter& parameter, float normalisedValue);
     static void setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue);
+    static void setParameterExactly (juce::RangedAudioParameter& parameter, float plainValue);
 
     BandSnapshot readBands() const noexcept;
 
@@ -105,8 +137,19 @@ private:
     std::array<std::array<juce::RangedAudioParameter*, kParametersPerBand>, kNumBands> bandParameters {};
     std::atomic<float>* outputValue = nullptr;
     std::atomic<float>* bypassValue = nullptr;
+    juce::RangedAudioParameter* outputParameter = nullptr;
     juce::AudioProcessorParameter* bypassParameter = nullptr;
     double reportedTail = 0.0;
+
+    // Written on the message thread, read there and wherever the host saves or loads the state.
+    juce::CriticalSection comparisonLock;
+    Comparison comparison;
+
+    // The history and its observer belong to the message thread; the counts are also written
+    // wherever the host changes the program or loads a state.
+    EditHistory history;
+    GestureObserver* gestureObserver = nullptr;
+    std::atomic<int> hostChanges { 0 }, hostChangesRunning { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQProcessor)
 };

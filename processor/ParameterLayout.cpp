@@ -2,6 +2,9 @@
 
 #include "processor/BandSettings.h"
 
+#include <algorithm>
+#include <cmath>
+
 juce::String bandParameterId (int band, BandParam parameter)
 {
     return "b" + juce::String (band) + kBandSuffixes[paramIndex (parameter)];
@@ -62,4 +65,29 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                                                              juce::NormalisableRange<float> (-24.0f, 12.0f, 0.01f), 0.0f));
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
     return layout;
+}
+
+float heldValue (const juce::RangedAudioParameter& parameter)
+{
+    if (const auto* floatParameter = dynamic_cast<const juce::AudioParameterFloat*> (&parameter))
+        return floatParameter->get();
+    return parameter.convertFrom0to1 (parameter.getValue());
+}
+
+float normalisedFor (const juce::RangedAudioParameter& parameter, float plain)
+{
+    // Three steps on either side reach every value of the ranges here; eight leave room.
+    constexpr int kSteps = 8;
+    const float guess = parameter.convertTo0to1 (plain);
+    float below = guess, above = guess;
+    for (int step = 0; step <= kSteps; ++step)
+    {
+        if (parameter.convertFrom0to1 (above) == plain)
+            return above;
+        if (parameter.convertFrom0to1 (below) == plain)
+            return below;
+        above = std::min (std::nextafter (above, 2.0f), 1.0f);
+        below = std::max (std::nextafter (below, -1.0f), 0.0f);
+    }
+    return guess;
 }

@@ -20,3 +20,13 @@ juce::String bandParameterId (int band, BandParam);
 juce::StringArray bandChoiceNames (BandParam);
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+// The plain value a parameter holds. A float parameter's own value: its normalised value taken
+// back to plain units can differ from it in the last place.
+float heldValue (const juce::RangedAudioParameter&);
+
+// The normalised value that makes the parameter hold `plain` exactly. A skewed range does not
+// take every value there and back unchanged, but one of the normalised values next to the
+// plain value's normalised form does for any value a parameter was given through its range; for
+// other values that form itself.
+float normalisedFor (const juce::RangedAudioParameter&, float plain);

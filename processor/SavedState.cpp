@@ -20,6 +20,9 @@ const juce::Identifier kIdKey ("id");
 const juce::Identifier kValueKey ("value");
 const juce::Identifier kPresetKey ("preset");
 const juce::Identifier kVersionKey ("version");
+const juce::Identifier kComparisonType ("COMPARISON");
+const juce::Identifier kLiveKey ("live");
+const juce::Identifier kOutputId ("output");
 
 // Far above anything our writer produces (depth 2, 99 elements, about 200 attributes), far below
 // what would exhaust a host thread's stack or make the reader's work noticeable.
@@ -333,6 +336,49 @@ void removeStoredSettings (juce::ValueTree& state)
     state.removeProperty (kVersionKey, nullptr);
     for (const auto& setting : kEditorSettingFields)
         state.removeProperty (setting.key, nullptr);
+}
+
+void writeComparison (juce::ValueTree& state, const Comparison& comparison)
+{
+    juce::ValueTree child (kComparisonType);
+    child.setProperty (kLiveKey, comparison.bLive ? 1 : 0, nullptr);
+    child.setProperty (kPresetKey, comparison.other.preset, nullptr);
+    for (int b = 0; b < kNumBands; ++b)
+        for (size_t p = 0; p < kParametersPerBand; ++p)
+            child.setProperty (bandParameterId (b, static_cast<BandParam> (p)), comparison.other.bands[static_cast<size_t> (b)][p], nullptr);
+    child.setProperty (kOutputId, comparison.other.outputDb, nullptr);
+    state.appendChild (child, nullptr);
+}
+
+juce::ValueTree takeComparison (juce::ValueTree& state)
+{
+    const auto first = state.getChildWithName (kComparisonType);
+    for (auto child = first; child.isValid(); child = state.getChildWithName (kComparisonType))
+        state.removeChild (child, nullptr);
+    return first;
+}
+
+Comparison readComparison (const juce::ValueTree& comparison, const juce::AudioProcessorValueTreeState& parameters, const Setting& live)
+{
+    Comparison result { false, live };
+    if (! comparison.isValid())
+        return result;
+
+    result.bLive = readFiniteNumber (comparison[kLiveKey]).value_or (0.0) >= 0.5;
+    const auto preset = readFiniteNumber (comparison[kPresetKey]);
+    result.other.preset = preset.has_value() ? clampToInt (*preset, -1, kNumFactoryPresets - 1) : -1;
+
+    const auto read = [&] (const juce::String& id, float& value)
+    {
+        const auto* parameter = parameters.getParameter (id);
+        if (const auto stored = readParameterValue (comparison[juce::Identifier (id)]); stored.has_value() && parameter != nullptr)
+            value = parameter->getNormalisableRange().snapToLegalValue (*stored);
+    };
+    for (int b = 0; b < kNumBands; ++b)
+        for (size_t p = 0; p < kParametersPerBand; ++p)
+            read (bandParameterId (b, static_cast<BandParam> (p)), result.other.bands[static_cast<size_t> (b)][p]);
+    read (kOutputId.toString(), result.other.outputDb);
+    return result;
 }
 
 bool isLegacyState (const juce::ValueTree& state)

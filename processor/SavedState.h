@@ -1,13 +1,16 @@
 #pragma once
 
+#include "processor/BandControl.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 #include <optional>
 
 // The saved block is the parameter tree as XML (root "VELQOR", one "PARAM" child per parameter)
-// packed with copyXmlToBinary, plus root attributes for what is not a parameter. These are its
-// pure parts; EQProcessor puts them together.
+// packed with copyXmlToBinary, plus root attributes for what is not a parameter and a
+// "COMPARISON" child for the A/B setting that is not live. These are its pure parts; EQProcessor
+// puts them together.
 
 // The last applied preset and the editor settings of EQProcessor, kept as root attributes.
 struct StoredSettings
@@ -44,6 +47,20 @@ StoredSettings readStoredSettings (const juce::ValueTree& state, const StoredSet
 
 // Removes the settings' attributes except "preset", which stays with the parameter state.
 void removeStoredSettings (juce::ValueTree& state);
+
+// Adds the comparison as a "COMPARISON" child: "live" (1 when B is live), the other setting's
+// "preset", and its values under their parameters' IDs. Readers that know no comparison pass over
+// the child: it names no parameter.
+void writeComparison (juce::ValueTree& state, const Comparison&);
+
+// Takes every "COMPARISON" child out of the tree, so that none reaches the parameter tree, and
+// returns the first one (an invalid tree when there is none).
+juce::ValueTree takeComparison (juce::ValueTree& state);
+
+// Reads a comparison child, each value limited to its parameter's range. A value it lacks or that
+// does not read comes from `live`, the preset reads as -1 then; without a child, A is live and B
+// is the same as A.
+Comparison readComparison (const juce::ValueTree& comparison, const juce::AudioProcessorValueTreeState& parameters, const Setting& live);
 
 bool isLegacyState (const juce::ValueTree& state);
 

@@ -77,10 +77,15 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     if (shouldDrawButtonAsDown)
         base = base.darker (0.1f);
 
+    // The segments of one control (A/B, undo and redo) are square where they meet.
+    const bool roundLeft = ! button.isConnectedOnLeft(), roundRight = ! button.isConnectedOnRight();
+    juce::Path shape;
+    shape.addRoundedRectangle (box.getX(), box.getY(), box.getWidth(), box.getHeight(), 6.0f, 6.0f, roundLeft, roundRight, roundLeft, roundRight);
+
     g.setColour (base);
-    g.fillRoundedRectangle (box, 6.0f);
+    g.fillPath (shape);
     g.setColour (on ? base.brighter (0.2f) : outline);
-    g.drawRoundedRectangle (box, 6.0f, 1.0f);
+    g.strokePath (shape, juce::PathStrokeType (1.0f));
 }
 
 juce::Font LookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)

@@ -1,4 +1,5 @@
 #include "editor/EQEditor.h"
+#include "editor/support/EditorInput.h"
 #include "editor/support/HostLog.h"
 #include "processor/EQProcessor.h"
 #include "processor/ParameterLayout.h"
@@ -37,22 +38,6 @@ void click (juce::Button& button)
     if (button.getClickingTogglesState())
         button.setToggleState (! button.getToggleState(), juce::dontSendNotification);
     button.onClick();
-}
-
-juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods = {}, int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, position, now, clicks, false };
-}
-
-// Types into a knob's value box as a user would, and confirms with Return.
-void type (juce::Slider& knob, const juce::String& text)
-{
-    for (auto* child : knob.getChildren())
-        if (auto* box = dynamic_cast<juce::Label*> (child))
-            return box->setText (text, juce::sendNotificationSync);
-    FAIL() << "the knob has no value box";
 }
 
 juce::String shownText (juce::Slider& knob)

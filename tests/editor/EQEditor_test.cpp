@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -66,46 +67,70 @@ TEST (EditorLayout, TopBarGraphAndPanelAtTheDefaultSize)
     ASSERT_EQ (editor.getWidth(), 1120);
     ASSERT_EQ (editor.getHeight(), 700);
 
+    auto& bar = editor.topBar();
     const std::pair<juce::Component*, Rect> cases[] {
-        { &editor.topBar().bypassButton, { 1004, 11, 100, 34 } },   { &editor.topBar().outputKnob, { 868, 4, 44, 48 } },
-        { &editor.topBar().rangeBox, { 762, 11, 92, 34 } },         { &editor.topBar().analyzerButton, { 652, 11, 104, 34 } },
-        { &editor.topBar().prevButton, { 216, 11, 34, 34 } },       { &editor.topBar().presetButton, { 256, 11, 332, 34 } },
-        { &editor.topBar().nextButton, { 594, 11, 34, 34 } },       { &editor.bandPanel(), { 0, 562, 1120, 138 } },
-        { &editor.graph(), { 14, 66, 1092, 486 } },
+        { &bar.undoButton, { 216, 11, 30, 34 } },     { &bar.redoButton, { 245, 11, 30, 34 } },
+        { &bar.prevButton, { 291, 11, 34, 34 } },     { &bar.presetButton, { 331, 11, 167, 34 } },
+        { &bar.nextButton, { 504, 11, 34, 34 } },     { &bar.aButton, { 554, 11, 28, 34 } },
+        { &bar.bButton, { 581, 11, 28, 34 } },        { &bar.copyButton, { 608, 11, 36, 34 } },
+        { &bar.analyzerButton, { 664, 11, 92, 34 } }, { &bar.rangeBox, { 762, 11, 92, 34 } },
+        { &bar.outputKnob, { 868, 4, 44, 48 } },      { &bar.bypassButton, { 1004, 11, 100, 34 } },
+        { &editor.bandPanel(), { 0, 562, 1120, 138 } }, { &editor.graph(), { 14, 66, 1092, 486 } },
     };
     for (const auto& [component, expected] : cases)
         EXPECT_EQ (component->getBounds(), expected) << component->getName() << " " << component->getBounds().toString();
 }
 
-TEST (EditorLayout, NarrowWindowsShrinkTheTitleZoneAndThePresetButton)
+// From the minimum width to the default one the top bar's controls grow from compact sizes; at any
+// width they stay in their order inside the bar, apart (the segments of one control share their
+// border), the arrows as wide as each other, and the preset button never narrower than at 860.
+TEST (EditorLayout, TheTopBarKeepsEveryControlInOrderAtEveryWidth)
 {
-    struct Case { int width, height, prevX, presetWidth, nextWidth; };
-    const Case cases[] {
-        { 1000, 700, 216, 212, 34 }, // 292 px left for the browser: 34 + 6 + (292 - 40 - 40) + 6 + 34
-        { 999, 700, 184, 243, 34 },  // the narrower title zone leaves 323
-        { 860, 540, 184, 120, 18 },       // the next button gets what remains
-    };
-    for (const auto& c : cases)
+    const auto atMinimum = editorlayout::computeLayout (860, 540);
+    EXPECT_EQ (atMinimum.presetButton.getWidth(), 137);
+    EXPECT_EQ (atMinimum.nextButton.getWidth(), 26);
+
+    int previousPresetWidth = 0;
+    for (int width = 860; width <= 2400; width += 20)
     {
-        SCOPED_TRACE (c.width);
-        const auto layout = editorlayout::computeLayout (c.width, c.height);
-        EXPECT_EQ (layout.prevButton.getX(), c.prevX);
-        EXPECT_EQ (layout.presetButton.getWidth(), c.presetWidth);
-        EXPECT_EQ (layout.nextButton.getWidth(), c.nextWidth);
-        EXPECT_EQ (layout.bandPanel, Rect (0, c.height - 138, c.width, 138));
+        SCOPED_TRACE (width);
+        const auto layout = editorlayout::computeLayout (width, 700);
+        const Rect controls[] { layout.undoButton, layout.redoButton, layout.prevButton,     layout.presetButton,
+                                layout.nextButton, layout.aButton,    layout.bButton,        layout.copyButton,
+                                layout.analyzerButton, layout.rangeBox, layout.outputKnob.withTrimmedTop (7).withTrimmedBottom (7),
+                                layout.bypassButton };
+        const auto sharesBorderWithLeft = [] (size_t i) { return i == 1 || i == 6 || i == 7; }; // redo, B, copy
+        for (size_t i = 0; i < std::size (controls); ++i)
+        {
+            EXPECT_EQ (controls[i].getY(), 11) << i;
+            EXPECT_EQ (controls[i].getHeight(), 34) << i;
+            if (i == 0)
+                continue;
+            if (sharesBorderWithLeft (i))
+                EXPECT_EQ (controls[i].getX(), controls[i - 1].getRight() - 1) << i;
+            else
+                EXPECT_GE (controls[i].getX(), controls[i - 1].getRight() + 4) << i;
+        }
+        EXPECT_GE (layout.undoButton.getX(), 136) << "room for the title";
+        EXPECT_LE (layout.bypassButton.getRight(), width - 16);
+        EXPECT_EQ (layout.prevButton.getWidth(), layout.nextButton.getWidth());
+        EXPECT_EQ (layout.aButton.getWidth(), layout.bButton.getWidth());
+        EXPECT_GE (layout.presetButton.getWidth(), previousPresetWidth);
+        EXPECT_LE (layout.presetButton.getWidth(), editorlayout::kMaxPresetWidth);
+        previousPresetWidth = layout.presetButton.getWidth();
     }
 
     // Below the minimum nothing gets a negative size.
     const auto tiny = editorlayout::computeLayout (100, 30);
-    for (const auto& r : { tiny.prevButton, tiny.presetButton, tiny.nextButton, tiny.graph, tiny.bandPanel, tiny.outputKnob })
+    for (const auto& r : { tiny.undoButton, tiny.prevButton, tiny.presetButton, tiny.nextButton, tiny.copyButton, tiny.graph, tiny.bandPanel, tiny.outputKnob })
         EXPECT_TRUE (r.getWidth() >= 0 && r.getHeight() >= 0) << r.toString();
 }
 
-TEST (EditorLayout, SubtitleHasItsLongFormFromWidth1000)
+TEST (EditorLayout, SubtitleHasItsLongFormOnceTheTitleZoneHoldsIt)
 {
     // The long subtitle reaches past x = 135 on the subtitle line; "FREE" alone does not.
     const Rect pastShortForm (135, 34, 45, 12);
-    for (const auto& [width, longForm] : { std::pair { 999, false }, std::pair { 1000, true } })
+    for (const auto& [width, longForm] : { std::pair { 1100, false }, std::pair { 1110, true } })
     {
         EQProcessor processor;
         processor.editorSettings.uiWidth = width;

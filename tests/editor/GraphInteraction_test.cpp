@@ -4,6 +4,7 @@
 #include "editor/NodeEditing.h"
 #include "processor/EQProcessor.h"
 #include "processor/ParameterLayout.h"
+#include "editor/support/EditorInput.h"
 #include "editor/support/HostLog.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ constexpr auto notch = static_cast<int> (FilterShape::Notch);
 constexpr auto bandPass = static_cast<int> (FilterShape::BandPass);
 constexpr auto tiltShelf = static_cast<int> (FilterShape::TiltShelf);
 
-const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+const auto left = leftButton;
 const auto shiftLeft = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
 const auto altLeft = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
 
@@ -57,41 +58,17 @@ protected:
 
     juce::MouseEvent event (juce::Point<float> position, juce::ModifierKeys mods, juce::Point<float> downAt, int clicks = 1)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &graph, &graph, now, downAt, now, clicks, false };
+        return mouseAt (graph, position, mods, downAt, clicks);
     }
 
     juce::MouseEvent event (juce::Point<float> position, juce::ModifierKeys mods = left, int clicks = 1)
     {
-        return event (position, mods, position, clicks);
+        return mouseAt (graph, position, mods, clicks);
     }
 
-    void drag (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods = left)
-    {
-        graph.mouseDown (event (from, mods));
-        graph.mouseDrag (event ((from + to) / 2.0f, mods, from));
-        graph.mouseDrag (event (to, mods, from));
-        graph.mouseUp (event (to, mods.withoutMouseButtons(), from));
-    }
-
-    // The events a double-click delivers: two presses and releases, then the double-click.
-    void doubleClick (juce::Point<float> at)
-    {
-        for (int clicks = 1; clicks <= 2; ++clicks)
-        {
-            graph.mouseDown (event (at, left, clicks));
-            graph.mouseUp (event (at, {}, clicks));
-        }
-        graph.mouseDoubleClick (event (at, {}, 2));
-    }
-
-    void wheel (juce::Point<float> at, float deltaY, juce::ModifierKeys mods = {})
-    {
-        juce::MouseWheelDetails details {};
-        details.deltaY = deltaY;
-        graph.mouseWheelMove (event (at, mods), details);
-    }
+    void drag (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods = left) { ::drag (graph, from, to, mods); }
+    void doubleClick (juce::Point<float> at) { ::doubleClick (graph, at); }
+    void wheel (juce::Point<float> at, float deltaY, juce::ModifierKeys mods = {}) { turnWheel (graph, at, deltaY, mods); }
 
     juce::Point<float> emptySpot() const { return { graph.xForFrequency (300.0), graph.yForDb (-8.0) }; }
 };

@@ -178,8 +178,8 @@ TEST (Programs, APresetIsWrittenAsOneGesturePerParameterEachBandTurnedOnLast)
     EXPECT_EQ (recorder.events, expected);
 }
 
-// The audio thread may run a block between any two parameter writes of a program change or a
-// state load. This listener plays that thread: after every write it reads the bands as a block
+// The audio thread may run a block between any two parameter writes of a program change, a
+// state load or an A/B switch. This listener plays that thread: after every write it reads the bands as a block
 // would, checks that no band in use has a shape, slope or placement that is neither its old nor
 // its new one, and processes a block.
 class BlockAfterEveryWrite : public juce::AudioProcessorListener
@@ -228,7 +228,7 @@ private:
 
 TEST (Programs, NoBlockHearsABandHalfWritten)
 {
-    // Every program after every other in turn, by program change and by state load.
+    // Every program after every other in turn, by program change, by state load and by A/B switch.
     std::vector<BandSnapshot> programBands;
     std::vector<juce::MemoryBlock> programStates;
     for (int program = 0; program < 37; ++program)
@@ -239,18 +239,26 @@ TEST (Programs, NoBlockHearsABandHalfWritten)
         programStates.push_back (saveState (source));
     }
 
-    for (const bool byState : { false, true })
+    enum class Change { program, state, comparison };
+    for (const auto change : { Change::program, Change::state, Change::comparison })
     {
         EQProcessor processor;
         processor.prepareToPlay (48000.0, 64);
         for (int step = 1; step < 2 * 37; ++step)
         {
             const int from = (step - 1) % 37, to = (step * 5) % 37; // a walk through every pair kind
-            SCOPED_TRACE (testing::Message() << (byState ? "state of program " : "program ") << from << " to " << to);
+            SCOPED_TRACE (testing::Message() << static_cast<int> (change) << ": program " << from << " to " << to);
+            if (change == Change::comparison)
+            {
+                processor.setCurrentProgram (to);
+                processor.copyLiveToOther();
+            }
             processor.setCurrentProgram (from);
             BlockAfterEveryWrite audioThread (processor, programBands[static_cast<size_t> (from)], programBands[static_cast<size_t> (to)]);
-            if (byState)
+            if (change == Change::state)
                 loadState (processor, programStates[static_cast<size_t> (to)]);
+            else if (change == Change::comparison)
+                processor.switchSetting();
             else
                 processor.setCurrentProgram (to);
             EXPECT_EQ (audioThread.halfWrittenBlocks, 0);

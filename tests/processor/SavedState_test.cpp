@@ -27,7 +27,7 @@ juce::StringArray attributeNames (const juce::XmlElement& xml)
 std::map<juce::String, juce::String> childValues (const juce::XmlElement& xml)
 {
     std::map<juce::String, juce::String> values;
-    for (auto* child : xml.getChildIterator())
+    for (auto* child : xml.getChildWithTagNameIterator ("PARAM"))
         values[child->getStringAttribute ("id")] = child->getStringAttribute ("value");
     return values;
 }
@@ -74,7 +74,7 @@ juce::MemoryBlock withParamValue (EQProcessor& processor, const juce::String& id
 }
 } // namespace
 
-TEST (SavedState, NewInstanceWritesItsSettingsThenEveryParameter)
+TEST (SavedState, NewInstanceWritesItsSettingsThenEveryParameterThenTheComparison)
 {
     EQProcessor processor;
     const auto xml = stateXmlOf (processor);
@@ -86,18 +86,29 @@ TEST (SavedState, NewInstanceWritesItsSettingsThenEveryParameter)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ (xml->getStringAttribute (kSettingNames[i]), juce::String (expectedValues[i])) << kSettingNames[i];
 
+    // A is live and B is the same as A: every parameter but bypass at its default.
     const auto values = childValues (*xml);
-    EXPECT_EQ (xml->getNumChildElements(), 98);
+    ASSERT_EQ (xml->getNumChildElements(), 99);
+    const auto* comparison = xml->getChildElement (98);
+    ASSERT_EQ (comparison->getTagName(), "COMPARISON");
+    EXPECT_EQ (comparison->getStringAttribute ("live"), "0");
+    EXPECT_EQ (comparison->getStringAttribute ("preset"), "-1");
+    EXPECT_EQ (comparison->getNumAttributes(), 2 + 97);
     for (auto* p : processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
         ASSERT_NE (ranged, nullptr);
+        const auto defaultValue = ranged->convertFrom0to1 (ranged->getDefaultValue());
         ASSERT_EQ (values.count (ranged->paramID), 1u) << ranged->paramID;
-        EXPECT_FLOAT_EQ (values.at (ranged->paramID).getFloatValue(), ranged->convertFrom0to1 (ranged->getDefaultValue()))
-            << ranged->paramID;
+        EXPECT_FLOAT_EQ (values.at (ranged->paramID).getFloatValue(), defaultValue) << ranged->paramID;
+        EXPECT_EQ (comparison->hasAttribute (ranged->paramID), ranged->paramID != "bypass") << ranged->paramID;
+        if (ranged->paramID != "bypass")
+        {
+            EXPECT_FLOAT_EQ (static_cast<float> (comparison->getDoubleAttribute (ranged->paramID)), defaultValue) << ranged->paramID;
+        }
     }
-    for (auto* child : xml->getChildIterator())
-        EXPECT_EQ (child->getTagName(), "PARAM");
+    for (int i = 0; i < 98; ++i)
+        EXPECT_EQ (xml->getChildElement (i)->getTagName(), "PARAM");
 }
 
 TEST (SavedState, SaveLoadSaveKeepsEveryAttributeAndValue)
@@ -217,7 +228,7 @@ TEST (SavedState, ParametersALoadLeavesOutKeepTheirValuesThroughTheNextSave)
     moveAwayFromDefaults (processor);
     loadState (processor, legacyBlock (""));
     const auto xml = stateXmlOf (processor);
-    for (auto* child : xml->getChildIterator())
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
         EXPECT_TRUE (child->hasAttribute ("value")) << child->getStringAttribute ("id");
 
     EQProcessor restored;

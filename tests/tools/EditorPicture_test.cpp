@@ -41,12 +41,12 @@ TEST (EditorPicture, TheRealWindowShowsTheTopBarAsLaidOut)
 
 TEST (EditorPicture, ThePresetMenuOpensBelowItsButtonInTheTheme)
 {
-    // The preset button is (256, 11, 332, 34); its menu opens below it, "Flat (no bands)" ticked.
-    const auto image = pictureOfTheRealWindow ("click 422,28; wait 300");
+    // The preset button is (331, 11, 167, 34); its menu opens below it, "Flat (no bands)" ticked.
+    const auto image = pictureOfTheRealWindow ("click 414,28; wait 300");
     ASSERT_TRUE (image.isValid());
 
     // Left of the item texts, between the rows: the menu's own background, not the framework's.
-    EXPECT_TRUE (colourNear (image.getPixelAt (262, 82), eqtheme::panel)) << image.getPixelAt (262, 82).toDisplayString (true);
-    EXPECT_TRUE (colourNear (image.getPixelAt (262, 118), eqtheme::panel)) << image.getPixelAt (262, 118).toDisplayString (true);
-    EXPECT_GT (countPixelsOtherThan (image, { 270, 66, 90, 16 }, eqtheme::panel), 20) << "the Drums item";
+    EXPECT_TRUE (colourNear (image.getPixelAt (337, 82), eqtheme::panel)) << image.getPixelAt (337, 82).toDisplayString (true);
+    EXPECT_TRUE (colourNear (image.getPixelAt (337, 118), eqtheme::panel)) << image.getPixelAt (337, 118).toDisplayString (true);
+    EXPECT_GT (countPixelsOtherThan (image, { 345, 66, 90, 16 }, eqtheme::panel), 20) << "the Drums item";
 }

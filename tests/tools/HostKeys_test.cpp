@@ -10,7 +10,7 @@ namespace
 {
 // At the default size: empty graph space, the band panel's help text, the output knob, the
 // preset button.
-const juce::String kGraph = "600,250", kPanel = "700,650", kKnob = "890,28", kPresetButton = "300,40";
+const juce::String kGraph = "600,250", kPanel = "700,650", kKnob = "890,28", kPresetButton = "414,28";
 
 juce::String keysAfter (const juce::String& steps)
 {

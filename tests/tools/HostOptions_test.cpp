@@ -77,6 +77,9 @@ TEST (HostOptions, HelpAndBadEditorOptions)
         EXPECT_TRUE (run.output.contains ("bad option: " + juce::String (option))) << run.output;
     }
     EXPECT_EQ (runHost ("snapshot").exitCode, 2) << "snapshot needs --out";
+    const auto stateOut = runHost ("snapshot", { "--out", "unused.png", "--state-out", "unused.state" });
+    EXPECT_EQ (stateOut.exitCode, 2);
+    EXPECT_TRUE (stateOut.output.contains ("--state-out is for interact")) << stateOut.output;
 }
 
 TEST (HostOptions, EditorCommandsNeedADisplay)

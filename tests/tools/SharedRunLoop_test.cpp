@@ -19,8 +19,8 @@ juce::String stillRunsSteps (const juce::String& name, PictureFiles& pictures, j
 {
     paths = { pictures.path (name + "-rest"), pictures.path (name + "-parameter"), pictures.path (name + "-pointer") };
     return "park; wait 300; snap " + name + " " + paths[0] + "; "
-         + "set " + name + " Band 1 In use=1; wait 600; snap " + name + " " + paths[1] + "; "
-         + kPointerOverGraph.replace ("NAME", name) + "; wait 600; snap " + name + " " + paths[2] + "; park; ";
+         + "set " + name + " Band 1 In use=1; wait 1000; snap " + name + " " + paths[1] + "; "
+         + kPointerOverGraph.replace ("NAME", name) + "; wait 1000; snap " + name + " " + paths[2] + "; park; ";
 }
 
 void expectStillRuns (const juce::String& what, const juce::StringArray& paths)

@@ -74,9 +74,12 @@ TEST (StateRoundTrip, AFreshInstanceRestoresEveryParameterAndTheProgram)
     for (int i = 0; i < before->getNumAttributes(); ++i)
         EXPECT_EQ (after->getStringAttribute (before->getAttributeName (i)), before->getAttributeValue (i)) << before->getAttributeName (i);
 
-    ASSERT_EQ (before->getNumChildElements(), 98);
-    ASSERT_EQ (after->getNumChildElements(), 98);
-    for (auto* child : before->getChildIterator())
+    ASSERT_EQ (before->getNumChildElements(), 99);
+    ASSERT_EQ (after->getNumChildElements(), 99);
+    const auto* comparison = before->getChildByName ("COMPARISON");
+    ASSERT_NE (comparison, nullptr);
+    EXPECT_TRUE (comparison->isEquivalentTo (after->getChildByName ("COMPARISON"), false));
+    for (auto* child : before->getChildWithTagNameIterator ("PARAM"))
     {
         const auto id = child->getStringAttribute ("id");
         const auto* restored = after->getChildByAttribute ("id", id);

@@ -214,6 +214,8 @@ bool playActions (const EditorWindow& window, const std::vector<Action>& actions
     {
         for (int i = 0; i < action.modifiers.size(); ++i)
             display.key (action.modifiers[down ? i : action.modifiers.size() - 1 - i], down);
+        if (! action.modifiers.isEmpty())
+            window.run (10);
     };
 
     for (const auto& action : actions)
@@ -268,6 +270,7 @@ bool playActions (const EditorWindow& window, const std::vector<Action>& actions
                     error = "no key named " + action.text;
                     return false;
                 }
+                window.run (10);
                 display.key (action.text, false);
                 break;
             case Kind::type:

@@ -47,6 +47,8 @@ editor options (snapshot and interact):
                        DAW's audio thread does, so that the meter and the analyser move
   --actions "STEPS"    interact: the steps to play, for example
                        --actions "dclick 600,250; drag 600,250 500,300; key Delete"
+  --state-out FILE     interact: once the window has closed, write the instance's saved state to
+                       FILE, as save-state does
   --measure-ms N       after the waits and the actions, let the editor run N milliseconds more and
                        print the CPU time the whole host process used meanwhile, as a fraction of
                        one core: "cpu: 0.123 of one core over 8000 ms"; the picture is taken after
@@ -142,6 +144,8 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
             cl.waitMs = value.getIntValue();
         else if (option == "--play")
             cl.play = value;
+        else if (option == "--state-out")
+            cl.stateOutput = file();
         else if (option == "--measure-ms" && measureMs.has_value())
             cl.measureMs = measureMs;
         else if (option == "--actions")
@@ -161,6 +165,11 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
     if ((cl.command == "save-state" || cl.command == "render" || cl.command == "snapshot") && ! cl.output.has_value())
     {
         error = cl.command + " needs --out FILE";
+        return std::nullopt;
+    }
+    if (cl.stateOutput.has_value() && cl.command != "interact")
+    {
+        error = "--state-out is for interact";
         return std::nullopt;
     }
     if (cl.command == "interact" && cl.actions.empty())

@@ -31,6 +31,7 @@ struct CommandLine
     std::optional<juce::String> play;                // snapshot and interact: signal streamed meanwhile
     std::optional<int> measureMs;                    // snapshot and interact: CPU time measured over this long
     std::vector<Action> actions;                     // interact
+    std::optional<juce::File> stateOutput;           // interact: the saved state after the actions
 };
 
 // Parses argv after the program name. On failure returns nothing and fills `error`.

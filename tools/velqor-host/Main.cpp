@@ -82,6 +82,19 @@ void printInfo (const HostedPlugin& hosted)
     printParameters (instance, true);
 }
 
+bool saveState (juce::AudioPluginInstance& instance, const juce::File& file)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    if (! file.replaceWithData (state.getData(), state.getSize()))
+    {
+        std::cerr << "velqor-host: cannot write " << file.getFullPathName() << "\n";
+        return false;
+    }
+    print ("saved " + juce::String (state.getSize()) + " bytes to " + file.getFullPathName());
+    return true;
+}
+
 // snapshot and interact: the editor in a real window, as a user sees and uses it.
 int showEditor (juce::AudioPluginInstance& instance, const CommandLine& cl)
 {
@@ -126,6 +139,8 @@ int showEditor (juce::AudioPluginInstance& instance, const CommandLine& cl)
     }
     if (cl.command == "interact")
         printParameters (instance, false);
+    if (cl.stateOutput.has_value() && ! saveState (instance, *cl.stateOutput))
+        return 1;
     return 0;
 }
 
@@ -153,16 +168,7 @@ int run (const CommandLine& cl)
     else if (cl.command == "programs")
         printPrograms (instance);
     else if (cl.command == "save-state")
-    {
-        juce::MemoryBlock state;
-        instance.getStateInformation (state);
-        if (! cl.output->replaceWithData (state.getData(), state.getSize()))
-        {
-            std::cerr << "velqor-host: cannot write " << cl.output->getFullPathName() << "\n";
-            return 1;
-        }
-        print ("saved " + juce::String (state.getSize()) + " bytes to " + cl.output->getFullPathName());
-    }
+        return saveState (instance, *cl.output) ? 0 : 1;
     else if (cl.command == "render")
     {
         if (! renderToFile (instance, cl, error))

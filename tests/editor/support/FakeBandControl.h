@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/BandControl.h"
+#include "processor/EditHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,7 +15,9 @@ struct FakeBandControl : BandControl
     BandSnapshot bands = makeFlatBands();
     int solo = -1;
     int preset = -1;
+    Comparison comparison;
     double rate = 48000.0;
+    EditHistory history;
 
     BandSnapshot getBandSettings() const noexcept override { return bands; }
 
@@ -66,5 +69,17 @@ struct FakeBandControl : BandControl
     void setSoloBand (int band) override { solo = band; }
     int getCurrentPresetIndex() const noexcept override { return preset; }
     void applyPresetFromEditor (int index) override { preset = index; }
+    void switchSetting() override { comparison.bLive = ! comparison.bLive; }
+    void copyLiveToOther() override { comparison.other.preset = preset; }
+    ProgramState getProgramState() const override { return { preset, comparison }; }
+    void setProgramState (const ProgramState& state) override
+    {
+        preset = state.preset;
+        comparison = state.comparison;
+    }
+    EditHistory& editHistory() noexcept override { return history; }
+    void setGestureObserver (GestureObserver*) override {}
+    int hostChangeCount() const noexcept override { return 0; }
+    void restoreValues (const std::vector<ParameterValue>&) override {}
     double processingRate() const noexcept override { return rate; }
 };

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "processor/EQProcessor.h"
+#include "processor/ParameterLayout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
+#include <utility>
 
 // Saved-state blocks as a host sees them, and a processor's complete observable state.
 
@@ -60,6 +62,16 @@ inline std::string differingValues (const std::map<juce::String, float>& a, cons
         if (b.count (id) == 0 || ! near (value, b.at (id)))
             lines += (id + ": " + juce::String (value) + " != " + (b.count (id) != 0 ? juce::String (b.at (id)) : "none") + "\n").toStdString();
     return lines;
+}
+
+// Every parameter's plain value exactly as the parameter holds it, and as the audio thread reads it, by ID.
+inline std::map<juce::String, std::pair<float, float>> heldAndReadValues (EQProcessor& processor)
+{
+    std::map<juce::String, std::pair<float, float>> values;
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            values[ranged->paramID] = { heldValue (*ranged), processor.parameters.getRawParameterValue (ranged->paramID)->load() };
+    return values;
 }
 
 inline float parameterValue (const EQProcessor& processor, const juce::String& id)
