@@ -202,9 +202,10 @@ void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
     parameters.replaceState (state);
 
     // The tree sets only values that differ from the present ones; hosts and the audio thread
-    // must see every stored value.
+    // must see every stored value. The bands' were written above.
+    constexpr int bandParameterCount = kNumBands * kParametersPerBand;
     for (const auto& child : state)
-        if (auto* parameter = parameters.getParameter (child["id"].toString()))
+        if (auto* parameter = parameters.getParameter (child["id"].toString()); parameter != nullptr && parameter->getParameterIndex() >= bandParameterCount)
             if (const auto value = readParameterValue (child["value"]))
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (*value));
 
