@@ -3,7 +3,7 @@
 #include "editor/AnalyzerSettings.h"
 #include "editor/EditorLayout.h"
 #include "editor/GraphGeometry.h"
-#include "editor/HostKeyboard.h"
+#include "editor/HostX11.h"
 #include "processor/EQProcessor.h"
 #include "theme/Palette.h"
 
@@ -118,7 +118,7 @@ bool EQEditor::keyPressed (const juce::KeyPress& key)
     }
 
     // A key the editor does not use (Space for play and stop, above all) still belongs to the host.
-    return hostkeyboard::forward (*this, key);
+    return hostx11::forward (*this, key);
 }
 
 void EQEditor::timerCallback()
@@ -129,6 +129,7 @@ void EQEditor::timerCallback()
         startTimerHz (hz);
     if (showing)
     {
+        hostx11::dispatchQueuedEvents();
         refreshFromProcessor();
         updateKeyboard (false);
     }
@@ -160,7 +161,7 @@ void EQEditor::updateKeyboard (bool afterClick)
         return;
 
     keysHeld = needsKeys;
-    hostkeyboard::hold (*this, needsKeys);
+    hostx11::hold (*this, needsKeys);
 }
 
 //==============================================================================

@@ -12,11 +12,16 @@ class KeyPress;
 // over it. The editor holds the keyboard only while it needs keys: otherwise its window selects no
 // key events, so the X server passes them on to the host's window, and an input focus the framework
 // took goes back to the host's top-level window. Elsewhere this does nothing.
-namespace hostkeyboard
+namespace hostx11
 {
 void hold (juce::Component& editor, bool needsKeys);
 
 // Sends a key the editor does not use on to the host's top-level window, as the host would have
 // had it without the editor in the way. Returns whether it was sent.
 bool forward (juce::Component& editor, const juce::KeyPress& key);
+
+// Hands on X events that Xlib already holds. It reads events off the connection while answering
+// other calls (a pointer or focus query); the host's run loop wakes only for new data on the
+// connection, so those would wait, a last pointer movement among them, until the next arrives.
+void dispatchQueuedEvents();
 }

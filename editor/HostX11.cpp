@@ -1,10 +1,14 @@
-#include "editor/HostKeyboard.h"
+#include "editor/HostX11.h"
 
 #ifdef __linux__
  // The framework's own X connection and symbols: event masks belong to the connection that set them.
  #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #endif
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#if JUCE_LINUX
+ #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#endif
 
 #if JUCE_LINUX
 namespace
@@ -79,7 +83,7 @@ bool isWithin (::Display* display, ::Window inner, ::Window outer)
 } // namespace
 #endif
 
-void hostkeyboard::hold (juce::Component& editor, bool needsKeys)
+void hostx11::hold (juce::Component& editor, bool needsKeys)
 {
    #if JUCE_LINUX
     auto* peer = editor.getPeer();
@@ -118,7 +122,7 @@ void hostkeyboard::hold (juce::Component& editor, bool needsKeys)
    #endif
 }
 
-bool hostkeyboard::forward (juce::Component& editor, const juce::KeyPress& key)
+bool hostx11::forward (juce::Component& editor, const juce::KeyPress& key)
 {
    #if JUCE_LINUX
     auto* peer = editor.getPeer();
@@ -159,5 +163,24 @@ bool hostkeyboard::forward (juce::Component& editor, const juce::KeyPress& key)
    #else
     juce::ignoreUnused (editor, key);
     return false;
+   #endif
+}
+
+void hostx11::dispatchQueuedEvents()
+{
+   #if JUCE_LINUX
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (system == nullptr || system->getDisplay() == nullptr)
+        return;
+
+    auto* display = system->getDisplay();
+    auto* x = juce::X11Symbols::getInstance();
+    int queued = 0;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        queued = x->xEventsQueued (display, QueuedAlready);
+    }
+    if (queued > 0)
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x->xConnectionNumber (display));
    #endif
 }
