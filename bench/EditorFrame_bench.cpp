@@ -65,8 +65,8 @@ public:
             processor.setBandParameter (index, BandParam::place, static_cast<float> (b.place));
         }
 
-        processor.editorSettings.analyzerMode = 2;
-        processor.editorSettings.analyzerResolution = 3;
+        processor.editorSettings().analyzerMode = 2;
+        processor.editorSettings().analyzerResolution = 3;
         processor.prepareToPlay (sampleRate, samplesPerTick);
 
         juce::Random random (99);

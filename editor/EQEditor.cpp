@@ -21,7 +21,7 @@ EQEditor::EQEditor (EQProcessor& p)
       processor (p),
       editorModel (p),
       bar (editorModel, p),
-      graphView (editorModel, p.editorSettings, pre, post),
+      graphView (editorModel, p.editorSettings(), pre, post),
       panel (editorModel)
 {
     setLookAndFeel (&theme);
@@ -38,7 +38,7 @@ EQEditor::EQEditor (EQProcessor& p)
     // Setting the limits already resizes the window, and every resize is saved into the settings,
     // so the saved size has to be read before.
     using namespace editorlayout;
-    auto& settings = processor.editorSettings;
+    auto& settings = processor.editorSettings();
     const int width = std::clamp (settings.uiWidth.load(), kMinWidth, kMaxWidth);
     const int height = std::clamp (settings.uiHeight.load(), kMinHeight, kMaxHeight);
     setResizable (true, true);
@@ -46,7 +46,7 @@ EQEditor::EQEditor (EQProcessor& p)
     setSize (width, height);
 
     fifoScratch.resize (static_cast<size_t> (kFifoScratchSize));
-    processor.analyzerActive = settings.analyzerMode > 0;
+    processor.analyzerFeed().active = settings.analyzerMode > 0;
 
     refreshFromProcessor();
     startTimerHz (kRefreshHz);
@@ -56,7 +56,7 @@ EQEditor::~EQEditor()
 {
     removeMouseListener (this);
     editorModel.removeListener (this);
-    processor.analyzerActive = false;
+    processor.analyzerFeed().active = false;
     processor.setSoloBand (-1);
     stopTimer();
 
@@ -73,8 +73,8 @@ void EQEditor::paint (juce::Graphics& g)
 
 void EQEditor::resized()
 {
-    processor.editorSettings.uiWidth = getWidth();
-    processor.editorSettings.uiHeight = getHeight();
+    processor.editorSettings().uiWidth = getWidth();
+    processor.editorSettings().uiHeight = getHeight();
 
     const auto layout = editorlayout::computeLayout (getWidth(), getHeight());
     bar.setBounds (0, 0, getWidth(), editorlayout::kTopBarHeight);
@@ -135,7 +135,7 @@ void EQEditor::timerCallback()
     }
     else
     {
-        processor.analyzerActive = false;
+        processor.analyzerFeed().active = false;
     }
 }
 
@@ -185,17 +185,17 @@ void EQEditor::drainFifo (AnalyzerFifo& source, SpectrumAnalyzer& analyzer)
 
 void EQEditor::refreshFromProcessor()
 {
-    const auto& settings = processor.editorSettings;
+    const auto& settings = processor.editorSettings();
     const int mode = settings.analyzerMode;
-    processor.analyzerActive = mode > 0;
+    processor.analyzerFeed().active = mode > 0;
 
     const double rate = eqgraph::graphSampleRate (processor.getSampleRate());
     const int order = analyzersettings::fftOrder (settings.analyzerResolution);
     pre.prepare (order, rate);
     post.prepare (order, rate);
 
-    drainFifo (processor.preEqFifo, pre);
-    drainFifo (processor.postEqFifo, post);
+    drainFifo (processor.analyzerFeed().preEq, pre);
+    drainFifo (processor.analyzerFeed().postEq, post);
 
     bool spectrumMoved = false;
     if (mode > 0)

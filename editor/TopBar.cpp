@@ -30,7 +30,7 @@ float meterFraction (float level)
 
 juce::RangedAudioParameter& parameterOf (EQProcessor& processor, const char* id)
 {
-    return *processor.parameters.getParameter (id);
+    return *processor.parameterState().getParameter (id);
 }
 } // namespace
 
@@ -88,7 +88,7 @@ TopBar::TopBar (EditorModel& m, EQProcessor& p)
     addButton (nextButton, "Next preset", [this] { stepPreset (model, +1); });
     addButton (presetButton, "Presets", [this] { showPresetMenu (model, presetButton); });
     addButton (analyzerButton, "Spectrum analyzer: what to show, resolution and speed",
-               [this, displayChanged] { showAnalyzerMenu (processor.editorSettings, analyzerButton, displayChanged); });
+               [this, displayChanged] { showAnalyzerMenu (processor.editorSettings(), analyzerButton, displayChanged); });
 
     // Clicking the setting that is not live switches to it; the live one is shown lit.
     addButton (aButton, "Setting A of the A/B comparison", [this] { if (model.isBLive()) model.switchSetting(); });
@@ -101,10 +101,10 @@ TopBar::TopBar (EditorModel& m, EQProcessor& p)
     copyButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
     showComparison (model.isBLive());
 
-    fillRangeBox (rangeBox, processor.editorSettings.displayRange);
+    fillRangeBox (rangeBox, processor.editorSettings().displayRange);
     rangeBox.onChange = [this, displayChanged]
     {
-        handleRangeChange (rangeBox, processor.editorSettings);
+        handleRangeChange (rangeBox, processor.editorSettings());
         displayChanged();
     };
     rangeBox.setTooltip ("Display range of the EQ curve");
@@ -157,7 +157,7 @@ void TopBar::refresh()
 {
     // Each of these repaints only its own area, and only when what it shows changed.
     presetButton.setButtonText (presetLabel (model.currentPreset(), model.bands()));
-    showDisplayRange (rangeBox, processor.editorSettings.displayRange);
+    showDisplayRange (rangeBox, processor.editorSettings().displayRange);
     undoButton.setEnabled (model.canUndo());
     redoButton.setEnabled (model.canRedo());
     if (const bool bLive = model.isBLive(); bLive != bButton.getToggleState())

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <vector>
 
 // A single-producer, single-consumer queue of mono float samples from the audio thread to the
@@ -19,4 +20,12 @@ public:
 
     juce::AbstractFifo fifo { kCapacity };
     std::vector<float> buffer = std::vector<float> (static_cast<size_t> (kCapacity), 0.0f);
+};
+
+// What the audio thread feeds the editor's analyser: the signal before and after the EQ, while
+// the editor asks for it.
+struct AnalyzerFeed
+{
+    AnalyzerFifo preEq, postEq;
+    std::atomic<bool> active { false };
 };

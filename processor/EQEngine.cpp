@@ -6,9 +6,14 @@
 
 using namespace eqengine;
 
-EQEngine::EQEngine() noexcept
-    : glideCoefficient (glideCoefficientFor (sampleRate))
+EQEngine::EQEngine (int lanes) noexcept
+    : lanesPerStage (lanes), glideCoefficient (glideCoefficientFor (sampleRate))
 {
+}
+
+EngineProbe EQEngine::probe() const noexcept
+{
+    return { currentBands, targetBands, bandMix, sectionCount, structurePending, outputGain, outputGainTarget, wetMix, auditionMix, rampCoefficient };
 }
 
 void EQEngine::prepare (double newSampleRate, const BandSnapshot& bands, double outputDb, bool bypassed) noexcept

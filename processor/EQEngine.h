@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/BandSettings.h"
+#include "processor/EngineProbe.h"
 #include "processor/FilterDesign.h"
 #include "processor/SectionLanes.h"
 
@@ -62,7 +63,9 @@ public:
 
     using Chain = std::array<BiquadSection, kMaxSections>;
 
-    EQEngine() noexcept;
+    // Lanes per stage in the settled path: 4 where the processor has AVX2 and FMA, else 2 (SSE2).
+    // Tests ask for 2 to check the narrow form on any machine.
+    explicit EQEngine (int lanesPerStage = sectionLanes::wideLanesAvailable() ? 4 : 2) noexcept;
 
     // Resets every filter and snaps all smoothing to the given settings.
     void prepare (double newSampleRate, const BandSnapshot& bands, double outputDb, bool bypassed) noexcept;
@@ -77,24 +80,7 @@ public:
     // In-place processing of one block; returns the largest magnitude of the output.
     float process (float* const* channels, int numChannels, int numSamples) noexcept;
 
-    std::array<std::array<Chain, 2>, kNumBands> bandChains {};
-    std::array<int, kNumBands> sectionCount {};
-    std::array<BiquadSection, 2> auditionFilter {};
-    BandSnapshot currentBands = makeFlatBands();
-    BandSnapshot targetBands = makeFlatBands();
-    double sampleRate = 48000.0;
-    double outputGain = 1.0, outputGainTarget = 1.0;
-    double wetMix = 1.0, wetMixTarget = 1.0;
-    double rampCoefficient = 0.002;
-    double auditionMix = 0.0;
-    int smoothingCounter = 0;
-    int auditionBand = -1;
-    std::array<bool, kNumBands> structurePending {};
-    std::array<double, kNumBands> bandMix {};
-
-    // Lanes per stage in the settled path: 4 where the processor has AVX2 and FMA, else 2 (SSE2).
-    // Tests set 2 to check the narrow form on any machine.
-    int lanesPerStage = sectionLanes::wideLanesAvailable() ? 4 : 2;
+    EngineProbe probe() const noexcept;
 
 private:
     bool isAudible (int band) const noexcept;
@@ -149,6 +135,22 @@ private:
         bool operator== (const AuditionDesign& other) const noexcept { return freq == other.freq && q == other.q; }
     };
     AuditionDesign auditionDesignFor (const BandSettings& band) const noexcept;
+
+    std::array<std::array<Chain, 2>, kNumBands> bandChains {};
+    std::array<int, kNumBands> sectionCount {};
+    std::array<BiquadSection, 2> auditionFilter {};
+    BandSnapshot currentBands = makeFlatBands();
+    BandSnapshot targetBands = makeFlatBands();
+    double sampleRate = 48000.0;
+    double outputGain = 1.0, outputGainTarget = 1.0;
+    double wetMix = 1.0, wetMixTarget = 1.0;
+    double rampCoefficient = 0.002;
+    double auditionMix = 0.0;
+    int smoothingCounter = 0;
+    int auditionBand = -1;
+    std::array<bool, kNumBands> structurePending {};
+    std::array<double, kNumBands> bandMix {};
+    int lanesPerStage;
 
     std::array<CachedLog, kNumBands> freqLog, qLog, targetFreqLog, targetQLog;
 

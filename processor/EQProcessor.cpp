@@ -1,5 +1,6 @@
 #include "processor/EQProcessor.h"
 
+#include "processor/EQEngine.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SavedState.h"
@@ -11,7 +12,8 @@ EQProcessor::EQProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "VELQOR", createParameterLayout())
+      parameters (*this, nullptr, "VELQOR", createParameterLayout()),
+      engine (std::make_unique<EQEngine>())
 {
     for (int b = 0; b < kNumBands; ++b)
         for (size_t p = 0; p < kParametersPerBand; ++p)
@@ -30,6 +32,11 @@ EQProcessor::EQProcessor()
 
     comparison.other = liveSetting();
     addListener (this);
+}
+
+EngineProbe EQProcessor::probeEngine() const noexcept
+{
+    return engine->probe();
 }
 
 struct EQProcessor::HostChange
@@ -76,7 +83,7 @@ const juce::String EQProcessor::getName() const { return "Velqor"; }
 
 void EQProcessor::prepareToPlay (double sampleRate, int)
 {
-    engine.prepare (sampleRate, readBands(), static_cast<double> (outputValue->load()), bypassValue->load() > 0.5f);
+    engine->prepare (sampleRate, readBands(), static_cast<double> (outputValue->load()), bypassValue->load() > 0.5f);
 }
 
 void EQProcessor::releaseResources() {}
@@ -88,21 +95,21 @@ void EQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     const int numSamples = buffer.getNumSamples();
 
     // One read of the flag governs both pushes, so a block reaches both analyser feeds or neither.
-    const bool feedAnalyzer = analyzerActive.load() && numChannels > 0;
+    const bool feedAnalyzer = analyzer.active.load() && numChannels > 0;
     const auto pushInto = [&] (AnalyzerFifo& fifo)
     {
         fifo.pushSamples (buffer.getReadPointer (0), numChannels >= 2 ? buffer.getReadPointer (1) : nullptr, numSamples);
     };
 
     if (feedAnalyzer)
-        pushInto (preEqFifo);
+        pushInto (analyzer.preEq);
 
-    engine.setTargets (readBands(), static_cast<double> (outputValue->load()), bypassValue->load() > 0.5f, soloBand.load());
+    engine->setTargets (readBands(), static_cast<double> (outputValue->load()), bypassValue->load() > 0.5f, soloBand.load());
     // The engine measures the output's peak as it writes it, instead of a second pass over the buffer.
-    const float peak = engine.process (buffer.getArrayOfWritePointers(), numChannels, numSamples);
+    const float peak = engine->process (buffer.getArrayOfWritePointers(), numChannels, numSamples);
 
     if (feedAnalyzer)
-        pushInto (postEqFifo);
+        pushInto (analyzer.postEq);
 
     // The largest peak since the editor last took one: a peak in a block no editor tick saw still shows.
     float held = outputPeak.load();
@@ -172,12 +179,12 @@ void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto settings = readStoredSettings (state, currentSettings());
     currentPreset.exchange (settings.preset);
-    editorSettings.uiWidth.store (settings.uiWidth, std::memory_order_relaxed);
-    editorSettings.uiHeight.store (settings.uiHeight, std::memory_order_relaxed);
-    editorSettings.analyzerMode.store (settings.analyzerMode, std::memory_order_relaxed);
-    editorSettings.analyzerResolution.store (settings.analyzerResolution, std::memory_order_relaxed);
-    editorSettings.analyzerSpeed.store (settings.analyzerSpeed, std::memory_order_relaxed);
-    editorSettings.displayRange.store (settings.displayRange, std::memory_order_relaxed);
+    settingsOfEditor.uiWidth.store (settings.uiWidth, std::memory_order_relaxed);
+    settingsOfEditor.uiHeight.store (settings.uiHeight, std::memory_order_relaxed);
+    settingsOfEditor.analyzerMode.store (settings.analyzerMode, std::memory_order_relaxed);
+    settingsOfEditor.analyzerResolution.store (settings.analyzerResolution, std::memory_order_relaxed);
+    settingsOfEditor.analyzerSpeed.store (settings.analyzerSpeed, std::memory_order_relaxed);
+    settingsOfEditor.displayRange.store (settings.displayRange, std::memory_order_relaxed);
     removeStoredSettings (state);
     const auto storedComparison = takeComparison (state);
     removeUnreadableParameterValues (state, parameters);
@@ -217,8 +224,8 @@ void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
 StoredSettings EQProcessor::currentSettings() const
 {
     constexpr auto relaxed = std::memory_order_relaxed;
-    return { currentPreset.load(), editorSettings.uiWidth.load (relaxed), editorSettings.uiHeight.load (relaxed), editorSettings.analyzerMode.load (relaxed),
-             editorSettings.analyzerResolution.load (relaxed), editorSettings.analyzerSpeed.load (relaxed), editorSettings.displayRange.load (relaxed) };
+    return { currentPreset.load(), settingsOfEditor.uiWidth.load (relaxed), settingsOfEditor.uiHeight.load (relaxed), settingsOfEditor.analyzerMode.load (relaxed),
+             settingsOfEditor.analyzerResolution.load (relaxed), settingsOfEditor.analyzerSpeed.load (relaxed), settingsOfEditor.displayRange.load (relaxed) };
 }
 
 void EQProcessor::applyPreset (int index)

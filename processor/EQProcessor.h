@@ -5,13 +5,15 @@
 #include "processor/BandSettings.h"
 #include "processor/EditHistory.h"
 #include "processor/EditorSettings.h"
-#include "processor/EQEngine.h"
+#include "processor/EngineProbe.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <memory>
 
+class EQEngine;
 struct StoredSettings;
 
 // The plug-in's audio processor: host parameters, band operations, the DSP engine, the analyser
@@ -78,17 +80,14 @@ public:
     // The largest output peak since the last call, which resets it. For the editor's meter.
     float takeOutputPeak() noexcept;
 
-    juce::AudioProcessorValueTreeState parameters;
-
-    std::atomic<int> currentPreset { -1 };
-    std::atomic<float> outputPeak { 0.0f };
-    AnalyzerFifo preEqFifo, postEqFifo;
-    std::atomic<int> soloBand { -1 };
-    std::atomic<bool> analyzerActive { false };
-
-    EditorSettings editorSettings;
-
-    EQEngine engine;
+    juce::AudioProcessorValueTreeState& parameterState() noexcept { return parameters; }
+    const juce::AudioProcessorValueTreeState& parameterState() const noexcept { return parameters; }
+    // The signal before and after the EQ for the editor's analyser, fed while the editor asks.
+    AnalyzerFeed& analyzerFeed() noexcept { return analyzer; }
+    EditorSettings& editorSettings() noexcept { return settingsOfEditor; }
+    const EditorSettings& editorSettings() const noexcept { return settingsOfEditor; }
+    // What the engine's smoothing has reached; for tests, on the thread that processes.
+    EngineProbe probeEngine() const noexcept;
 
 protected:
     // Called on the message thread when the tail that getTailLengthSeconds reports has changed
@@ -96,6 +95,14 @@ protected:
     virtual void tailLengthChanged() {}
 
 private:
+    juce::AudioProcessorValueTreeState parameters;
+
+    std::atomic<int> currentPreset { -1 };
+    std::atomic<float> outputPeak { 0.0f };
+    AnalyzerFeed analyzer;
+    std::atomic<int> soloBand { -1 };
+    EditorSettings settingsOfEditor;
+    std::unique_ptr<EQEngine> engine;
 
     StoredSettings currentSettings() const;
 

@@ -21,7 +21,7 @@ struct Rig
 
     float param (int band, BandParam suffix) const
     {
-        return processor.parameters.getRawParameterValue (bandParameterId (band, suffix))->load();
+        return processor.parameterState().getRawParameterValue (bandParameterId (band, suffix))->load();
     }
 
     int addBand (FilterShape shape)
@@ -244,21 +244,21 @@ TEST (BandPanel, SoloEndsWithTheSelectionOrARemoval)
 
     rig.editor->model().selectBand (1);
     click (rig.panel.soloButton);
-    EXPECT_EQ (rig.processor.soloBand.load(), 1);
+    EXPECT_EQ (rig.processor.getSoloBand(), 1);
     click (rig.panel.soloButton);
-    EXPECT_EQ (rig.processor.soloBand.load(), -1);
+    EXPECT_EQ (rig.processor.getSoloBand(), -1);
     click (rig.panel.soloButton);
 
     rig.panel.mouseDown (mouseAt (rig.panel, BandPanel::slotBounds (2).getCentre().toFloat()));
     EXPECT_EQ (rig.editor->model().selectedBand(), 2);
-    EXPECT_EQ (rig.processor.soloBand.load(), -1);
+    EXPECT_EQ (rig.processor.getSoloBand(), -1);
     EXPECT_FALSE (rig.panel.soloButton.getToggleState());
 
     // Band 1 soloed from the graph's menu while band 3 stays selected; removing band 3 ends it.
-    rig.processor.soloBand = 0;
+    rig.processor.setSoloBand (0);
     rig.editor->refreshFromProcessor();
     click (rig.panel.removeButton);
-    EXPECT_EQ (rig.processor.soloBand.load(), -1);
+    EXPECT_EQ (rig.processor.getSoloBand(), -1);
     EXPECT_EQ (rig.editor->model().selectedBand(), -1);
     EXPECT_EQ (rig.param (2, BandParam::used), 0.0f);
     EXPECT_EQ (rig.param (0, BandParam::used), 1.0f);

@@ -133,7 +133,7 @@ TEST (EditorLayout, SubtitleHasItsLongFormOnceTheTitleZoneHoldsIt)
     for (const auto& [width, longForm] : { std::pair { 1100, false }, std::pair { 1110, true } })
     {
         EQProcessor processor;
-        processor.editorSettings.uiWidth = width;
+        processor.editorSettings().uiWidth = width;
         EQEditor editor (processor);
         ASSERT_EQ (editor.getWidth(), width);
         const auto image = paintEditor (editor);
@@ -155,12 +155,12 @@ TEST (EditorSize, OpensAtTheSavedSizeWithinTheLimits)
     for (const auto& c : cases)
     {
         EQProcessor processor;
-        processor.editorSettings.uiWidth = c.savedWidth;
-        processor.editorSettings.uiHeight = c.savedHeight;
+        processor.editorSettings().uiWidth = c.savedWidth;
+        processor.editorSettings().uiHeight = c.savedHeight;
         EQEditor editor (processor);
         EXPECT_EQ (editor.getBounds(), Rect (0, 0, c.width, c.height)) << c.savedWidth << " x " << c.savedHeight;
-        EXPECT_EQ (processor.editorSettings.uiWidth.load(), c.width);
-        EXPECT_EQ (processor.editorSettings.uiHeight.load(), c.height);
+        EXPECT_EQ (processor.editorSettings().uiWidth.load(), c.width);
+        EXPECT_EQ (processor.editorSettings().uiHeight.load(), c.height);
     }
 }
 
@@ -179,8 +179,8 @@ TEST (EditorSize, ResizesStayWithinTheLimitsAndAreSaved)
     {
         editor.setBoundsConstrained (requested);
         EXPECT_EQ (editor.getBounds(), expected);
-        EXPECT_EQ (processor.editorSettings.uiWidth.load(), expected.getWidth());
-        EXPECT_EQ (processor.editorSettings.uiHeight.load(), expected.getHeight());
+        EXPECT_EQ (processor.editorSettings().uiWidth.load(), expected.getWidth());
+        EXPECT_EQ (processor.editorSettings().uiHeight.load(), expected.getHeight());
     }
 
     // A new editor on the same processor opens where the last one was left.
@@ -225,13 +225,13 @@ TEST (EditorSelection, HostTakingTheSelectedBandOutOfUseClearsSelectionAndSoloIn
     useBand (processor, 3);
     EQEditor editor (processor);
     editor.model().selectBand (3);
-    processor.soloBand = 3;
+    processor.setSoloBand (3);
 
     processor.setBandParameter (3, BandParam::used, 0.0f);
     editor.refreshFromProcessor();
 
     EXPECT_EQ (editor.model().selectedBand(), -1);
-    EXPECT_EQ (processor.soloBand.load(), -1);
+    EXPECT_EQ (processor.getSoloBand(), -1);
     EXPECT_FALSE (editor.model().bands()[3].used);
 }
 
@@ -241,16 +241,16 @@ TEST (EditorSelection, AStateLoadThatEndsASoloOrChangesTheRangeShowsAtTheNextTic
 {
     EQProcessor processor;
     useBand (processor, 2);
-    processor.editorSettings.displayRange = 1;
+    processor.editorSettings().displayRange = 1;
     juce::MemoryBlock state;
     processor.getStateInformation (state);
 
-    processor.editorSettings.displayRange = 3;
+    processor.editorSettings().displayRange = 3;
     EQEditor editor (processor);
     editor.model().selectBand (2);
     editor.bandPanel().soloButton.setToggleState (true, juce::dontSendNotification);
     editor.bandPanel().soloButton.onClick();
-    ASSERT_EQ (processor.soloBand.load(), 2);
+    ASSERT_EQ (processor.getSoloBand(), 2);
     editor.refreshFromProcessor();
 
     struct BoxChanges : juce::ComboBox::Listener
@@ -263,17 +263,17 @@ TEST (EditorSelection, AStateLoadThatEndsASoloOrChangesTheRangeShowsAtTheNextTic
     processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     editor.refreshFromProcessor();
 
-    EXPECT_EQ (processor.soloBand.load(), -1);
+    EXPECT_EQ (processor.getSoloBand(), -1);
     EXPECT_FALSE (editor.bandPanel().soloButton.getToggleState());
     EXPECT_EQ (editor.topBar().rangeBox.getSelectedId(), 2);
     EXPECT_EQ (boxChanges.count, 0);
-    EXPECT_EQ (processor.editorSettings.displayRange.load(), 1);
+    EXPECT_EQ (processor.editorSettings().displayRange.load(), 1);
     editor.topBar().rangeBox.removeListener (&boxChanges);
 
     // And the first click on SOLO solos again.
     editor.bandPanel().soloButton.setToggleState (true, juce::dontSendNotification);
     editor.bandPanel().soloButton.onClick();
-    EXPECT_EQ (processor.soloBand.load(), 2);
+    EXPECT_EQ (processor.getSoloBand(), 2);
 }
 
 TEST (EditorSelection, ASoloOfABandThatIsNotInUseEndsAtTheNextTick)
@@ -283,14 +283,14 @@ TEST (EditorSelection, ASoloOfABandThatIsNotInUseEndsAtTheNextTick)
     useBand (processor, 5);
     EQEditor editor (processor);
     editor.model().selectBand (2);
-    processor.soloBand = 5;
+    processor.setSoloBand (5);
 
     editor.refreshFromProcessor();
-    EXPECT_EQ (processor.soloBand.load(), 5) << "a solo of a band in use stays";
+    EXPECT_EQ (processor.getSoloBand(), 5) << "a solo of a band in use stays";
 
     processor.setBandParameter (5, BandParam::used, 0.0f);
     editor.refreshFromProcessor();
-    EXPECT_EQ (processor.soloBand.load(), -1);
+    EXPECT_EQ (processor.getSoloBand(), -1);
     EXPECT_EQ (editor.model().selectedBand(), 2) << "the selection is another band's and stays";
 }
 
@@ -313,37 +313,37 @@ TEST (EditorLifetime, ClosingEndsTheSoloAndTheAnalyserFeed)
         SCOPED_TRACE (mode);
         EQProcessor processor;
         useBand (processor, 1);
-        processor.editorSettings.analyzerMode = mode;
+        processor.editorSettings().analyzerMode = mode;
         {
             EQEditor editor (processor);
-            EXPECT_EQ (processor.analyzerActive.load(), mode > 0);
+            EXPECT_EQ (processor.analyzerFeed().active.load(), mode > 0);
             editor.refreshFromProcessor();
-            EXPECT_EQ (processor.analyzerActive.load(), mode > 0);
-            processor.soloBand = 1;
+            EXPECT_EQ (processor.analyzerFeed().active.load(), mode > 0);
+            processor.setSoloBand (1);
         }
-        EXPECT_FALSE (processor.analyzerActive.load());
-        EXPECT_EQ (processor.soloBand.load(), -1);
+        EXPECT_FALSE (processor.analyzerFeed().active.load());
+        EXPECT_EQ (processor.getSoloBand(), -1);
     }
 }
 
 TEST (EditorLifetime, TheRefreshDrainsBothFifosAndPreparesTheAnalysers)
 {
     EQProcessor processor;
-    processor.editorSettings.analyzerResolution = 3;
+    processor.editorSettings().analyzerResolution = 3;
     EQEditor editor (processor);
 
     // More than the scratch buffer holds at once, so the drain takes several reads.
     std::vector<float> samples (20000, 0.25f);
-    for (auto* fifo : { &processor.preEqFifo, &processor.postEqFifo })
+    for (auto* fifo : { &processor.analyzerFeed().preEq, &processor.analyzerFeed().postEq })
         fifo->pushSamples (samples.data(), nullptr, static_cast<int> (samples.size()));
 
     editor.refreshFromProcessor();
-    EXPECT_EQ (processor.preEqFifo.fifo.getNumReady(), 0);
-    EXPECT_EQ (processor.postEqFifo.fifo.getNumReady(), 0);
+    EXPECT_EQ (processor.analyzerFeed().preEq.fifo.getNumReady(), 0);
+    EXPECT_EQ (processor.analyzerFeed().postEq.fifo.getNumReady(), 0);
     EXPECT_EQ (editor.preAnalyzer().getFftSize(), 16384);
     EXPECT_EQ (editor.postAnalyzer().getSampleRate(), 48000.0);
 
-    processor.editorSettings.analyzerResolution = 99; // a damaged setting stays within the analyser's sizes
+    processor.editorSettings().analyzerResolution = 99; // a damaged setting stays within the analyser's sizes
     editor.refreshFromProcessor();
     EXPECT_EQ (editor.postAnalyzer().getFftSize(), 16384);
 }
@@ -351,6 +351,17 @@ TEST (EditorLifetime, TheRefreshDrainsBothFifosAndPreparesTheAnalysers)
 //==============================================================================
 namespace
 {
+// One block through the processor whose only non-zero sample is `peak`, as the meter sees it.
+void playPeak (EQProcessor& processor, float peak)
+{
+    processor.prepareToPlay (48000.0, 8);
+    juce::AudioBuffer<float> audio (2, 8);
+    audio.clear();
+    audio.setSample (0, 3, peak);
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi);
+}
+
 struct Meter
 {
     // At 1120 x 700 the knob is (868, 4, 44, 48): the track starts at x 918, y 46, 80 x 3.
@@ -378,7 +389,7 @@ TEST (EditorMeter, LevelColourAndRelease)
         SCOPED_TRACE (c.peak);
         EQProcessor processor;
         EQEditor editor (processor);
-        processor.outputPeak = c.peak;
+        playPeak (processor, c.peak);
         editor.refreshFromProcessor();
         EXPECT_EQ (Meter::pixelAt (editor, 2), c.start);
         EXPECT_EQ (Meter::pixelAt (editor, 77), c.end);
@@ -386,9 +397,8 @@ TEST (EditorMeter, LevelColourAndRelease)
 
     EQProcessor processor;
     EQEditor editor (processor);
-    processor.outputPeak = 0.5f;
+    playPeak (processor, 0.5f);
     editor.refreshFromProcessor();
-    processor.outputPeak = 0.0f;
     for (int tick = 1; tick <= 3; ++tick)
     {
         editor.refreshFromProcessor();
@@ -427,11 +437,10 @@ TEST (EditorMeter, NonFiniteOrHugePeaksCannotStickTheMeter)
         SCOPED_TRACE (peak);
         EQProcessor processor;
         EQEditor editor (processor);
-        processor.outputPeak = peak;
+        playPeak (processor, peak);
         editor.refreshFromProcessor();
         EXPECT_TRUE (std::isfinite (editor.topBar().getOutputLevel()));
 
-        processor.outputPeak = 0.0f;
         for (int tick = 0; tick < 60; ++tick)
             editor.refreshFromProcessor();
         EXPECT_LT (editor.topBar().getOutputLevel(), 0.01f) << "a second after the signal stops";
@@ -442,8 +451,8 @@ TEST (EditorMeter, NonFiniteOrHugePeaksCannotStickTheMeter)
 TEST (EditorPaint, TopBarStripLogoTitleAndOutputValue)
 {
     EQProcessor processor;
-    processor.parameters.getParameter ("output")->setValueNotifyingHost (
-        processor.parameters.getParameter ("output")->convertTo0to1 (1.5f));
+    processor.parameterState().getParameter ("output")->setValueNotifyingHost (
+        processor.parameterState().getParameter ("output")->convertTo0to1 (1.5f));
     EQEditor editor (processor);
     const auto image = paintEditor (editor);
 
@@ -522,7 +531,7 @@ struct RepaintRig
     RepaintRig (int analyzerMode)
     {
         processor.prepareToPlay (48000.0, 800);
-        processor.editorSettings.analyzerMode = analyzerMode;
+        processor.editorSettings().analyzerMode = analyzerMode;
         processor.setCurrentProgram (31);
         editor = std::make_unique<EQEditor> (processor);
         editor->setVisible (true);

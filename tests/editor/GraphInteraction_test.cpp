@@ -44,7 +44,7 @@ protected:
 
     juce::RangedAudioParameter& parameter (int band, BandParam suffix)
     {
-        return *processor.parameters.getParameter (bandParameterId (band, suffix));
+        return *processor.parameterState().getParameter (bandParameterId (band, suffix));
     }
 
     // The value the processor reads back after a parameter was set to this plain value: the parameter
@@ -403,7 +403,7 @@ TEST_F (GraphInteractionTest, DoubleClickOnEmptySpaceAddsTheFirstFreeBandAtThePo
 
 TEST_F (GraphInteractionTest, DoubleClickFarAboveTheRangeClampsTheGain)
 {
-    processor.editorSettings.displayRange = 4; // ±30 dB
+    processor.editorSettings().displayRange = 4; // ±30 dB
     editor->refreshFromProcessor();
     doubleClick ({ graph.xForFrequency (1000.0), graph.yForDb (29.0) });
     EXPECT_DOUBLE_EQ (live (0).gain, 24.0);
@@ -413,14 +413,14 @@ TEST_F (GraphInteractionTest, DoubleClickOnANodeRemovesItAndEndsAnySolo)
 {
     const auto removed = addBand (bell, 300.0, 3.0);
     const auto other = addBand (bell, 3000.0, 3.0);
-    processor.soloBand = other;
+    processor.setSoloBand (other);
 
     HostLog log (processor);
     doubleClick (graph.nodePosition (removed));
 
     EXPECT_FALSE (live (removed).used);
     EXPECT_TRUE (live (other).used);
-    EXPECT_EQ (processor.soloBand.load(), -1);
+    EXPECT_EQ (processor.getSoloBand(), -1);
     EXPECT_EQ (editor->model().selectedBand(), -1);
     log.expectClean();
 }
@@ -494,7 +494,7 @@ TEST_F (GraphInteractionTest, BandMenuOffersTheBandsChoicesWithTheCurrentOnesTic
 {
     const auto band = addBand (highCut, 9000.0, 0.0);
     processor.setBandParameter (band, BandParam::place, 2.0f);
-    processor.soloBand = band;
+    processor.setSoloBand (band);
 
     struct Item
     {
@@ -579,22 +579,22 @@ TEST_F (GraphInteractionTest, MenuSoloTogglesAndRemoveDeselects)
     const auto b = addBand (bell, 1000.0, 0.0);
 
     applyBandMenuResult (editor->model(), a, kBandMenuSolo);
-    EXPECT_EQ (processor.soloBand.load(), a);
+    EXPECT_EQ (processor.getSoloBand(), a);
     applyBandMenuResult (editor->model(), b, kBandMenuSolo);
-    EXPECT_EQ (processor.soloBand.load(), b) << "soloing one band replaces the other's solo";
+    EXPECT_EQ (processor.getSoloBand(), b) << "soloing one band replaces the other's solo";
     applyBandMenuResult (editor->model(), b, kBandMenuSolo);
-    EXPECT_EQ (processor.soloBand.load(), -1);
+    EXPECT_EQ (processor.getSoloBand(), -1);
 
     applyBandMenuResult (editor->model(), a, kBandMenuOn);
     applyBandMenuResult (editor->model(), a, kBandMenuOn);
     EXPECT_TRUE (live (a).on);
 
     editor->model().selectBand (a);
-    processor.soloBand = a;
+    processor.setSoloBand (a);
     applyBandMenuResult (editor->model(), a, kBandMenuRemove);
     EXPECT_FALSE (live (a).used);
     EXPECT_EQ (editor->model().selectedBand(), -1);
-    EXPECT_EQ (processor.soloBand.load(), -1);
+    EXPECT_EQ (processor.getSoloBand(), -1);
 }
 
 TEST_F (GraphInteractionTest, LateMenuChoiceForABandGoneMeanwhileDoesNothing)
@@ -609,7 +609,7 @@ TEST_F (GraphInteractionTest, LateMenuChoiceForABandGoneMeanwhileDoesNothing)
     applyBandMenuResult (editor->model(), -1, kBandMenuSolo);
 
     EXPECT_EQ (log.changes, 0);
-    EXPECT_EQ (processor.soloBand.load(), -1);
+    EXPECT_EQ (processor.getSoloBand(), -1);
 }
 
 TEST (NodeEditingText, HoverLinesFollowTheShape)

@@ -149,13 +149,13 @@ TEST (AnalyzerMenu, ChoicesSetTheSettingsClampedAndTheNextTickFollows)
         SCOPED_TRACE (c.result);
         EQProcessor processor;
         EQEditor editor (processor);
-        handleAnalyzerMenuResult (processor.editorSettings, c.result);
-        EXPECT_EQ (processor.editorSettings.analyzerMode.load(), c.mode);
-        EXPECT_EQ (processor.editorSettings.analyzerResolution.load(), c.resolution);
-        EXPECT_EQ (processor.editorSettings.analyzerSpeed.load(), c.speed);
+        handleAnalyzerMenuResult (processor.editorSettings(), c.result);
+        EXPECT_EQ (processor.editorSettings().analyzerMode.load(), c.mode);
+        EXPECT_EQ (processor.editorSettings().analyzerResolution.load(), c.resolution);
+        EXPECT_EQ (processor.editorSettings().analyzerSpeed.load(), c.speed);
 
         editor.refreshFromProcessor();
-        EXPECT_EQ (processor.analyzerActive.load(), c.mode > 0);
+        EXPECT_EQ (processor.analyzerFeed().active.load(), c.mode > 0);
         EXPECT_EQ (editor.postAnalyzer().getFftSize(), 1 << (11 + c.resolution));
     }
 }
@@ -175,14 +175,14 @@ TEST (PresetMenu, ChoicesApplyThePresetTellTheHostAndClearSelectionAndSolo)
         EQEditor editor (processor);
         editor.model().selectBand (firstUsedBand (processor));
         ASSERT_GE (editor.model().selectedBand(), 0);
-        processor.soloBand = editor.model().selectedBand();
+        processor.setSoloBand (editor.model().selectedBand());
 
         handlePresetMenuResult (editor.model(), c.result);
-        EXPECT_EQ (processor.currentPreset.load(), c.preset);
+        EXPECT_EQ (processor.getCurrentPresetIndex(), c.preset);
         EXPECT_EQ (host.programChanges, 1);
         EXPECT_EQ (processor.getCurrentProgram(), c.preset + 1);
         EXPECT_EQ (editor.model().selectedBand(), -1);
-        EXPECT_EQ (processor.soloBand.load(), -1);
+        EXPECT_EQ (processor.getSoloBand(), -1);
         processor.removeListener (&host);
     }
 
@@ -190,7 +190,7 @@ TEST (PresetMenu, ChoicesApplyThePresetTellTheHostAndClearSelectionAndSolo)
     processor.applyPreset (5);
     EQEditor editor (processor);
     handlePresetMenuResult (editor.model(), 0);
-    EXPECT_EQ (processor.currentPreset.load(), 5) << "a dismissed menu changes nothing";
+    EXPECT_EQ (processor.getCurrentPresetIndex(), 5) << "a dismissed menu changes nothing";
 }
 
 TEST (PresetMenu, FlatLeavesNoBandInUseAndTheOutputAtZero)
@@ -202,7 +202,7 @@ TEST (PresetMenu, FlatLeavesNoBandInUseAndTheOutputAtZero)
 
     for (const auto& band : processor.getBandSettings())
         EXPECT_FALSE (band.used);
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("output")->load(), 0.0f);
+    EXPECT_EQ (processor.parameterState().getRawParameterValue ("output")->load(), 0.0f);
     EXPECT_EQ (labelAfterTick (editor), "FLAT");
 }
 
@@ -229,7 +229,7 @@ TEST (PresetStepping, ArrowsWalkThroughTheListWithFlatInTheCycle)
         EXPECT_EQ (editor.topBar().presetButton.getButtonText(), c.startLabel);
 
         (c.direction < 0 ? editor.topBar().prevButton : editor.topBar().nextButton).onClick();
-        EXPECT_EQ (processor.currentPreset.load(), c.expected);
+        EXPECT_EQ (processor.getCurrentPresetIndex(), c.expected);
         EXPECT_EQ (labelAfterTick (editor), c.label);
     }
 }
@@ -244,7 +244,7 @@ TEST (PresetLabel, KeepsThePresetAfterAnEditAndNeverReadsOutsideTheTable)
 
     processor.setBandParameter (1, BandParam::gain, 4.0f);
     EXPECT_EQ (labelAfterTick (editor), "VOCALS  /  Vocal Air");
-    EXPECT_TRUE (entriesOf (buildPresetMenu (processor.currentPreset.load()))[3].subMenu[static_cast<size_t> (vocalAir % kPresetsPerCategory)].ticked);
+    EXPECT_TRUE (entriesOf (buildPresetMenu (processor.getCurrentPresetIndex()))[3].subMenu[static_cast<size_t> (vocalAir % kPresetsPerCategory)].ticked);
 
     BandSnapshot bands = makeFlatBands();
     EXPECT_EQ (presetLabel (kNumFactoryPresets, bands), "FLAT");
@@ -261,7 +261,7 @@ TEST (RangeBox, ShowsTheSavedRangeAndStoresTheChoice)
     for (const auto& c : cases)
     {
         EQProcessor processor;
-        processor.editorSettings.displayRange = c.saved;
+        processor.editorSettings().displayRange = c.saved;
         EQEditor editor (processor);
         EXPECT_EQ (editor.topBar().rangeBox.getSelectedId(), c.selectedId) << c.saved;
     }
@@ -279,9 +279,9 @@ TEST (RangeBox, ShowsTheSavedRangeAndStoresTheChoice)
     }
 
     editor.topBar().rangeBox.setSelectedId (5, juce::sendNotificationSync);
-    EXPECT_EQ (processor.editorSettings.displayRange.load(), 4);
+    EXPECT_EQ (processor.editorSettings().displayRange.load(), 4);
     editor.topBar().rangeBox.setSelectedId (1, juce::sendNotificationSync);
-    EXPECT_EQ (processor.editorSettings.displayRange.load(), 0);
+    EXPECT_EQ (processor.editorSettings().displayRange.load(), 0);
     editor.topBar().rangeBox.setSelectedId (0, juce::sendNotificationSync);
-    EXPECT_EQ (processor.editorSettings.displayRange.load(), 0) << "no selection keeps the range";
+    EXPECT_EQ (processor.editorSettings().displayRange.load(), 0) << "no selection keeps the range";
 }

@@ -70,8 +70,8 @@ TEST (AnalyzerTap, NothingIsQueuedWhileInactive)
 {
     AudioRig rig (48000.0, 2);
     rig.run (rig.sine (440.0, 0.5, 0.5), 2048);
-    EXPECT_EQ (rig.processor.preEqFifo.fifo.getNumReady(), 0);
-    EXPECT_EQ (rig.processor.postEqFifo.fifo.getNumReady(), 0);
+    EXPECT_EQ (rig.processor.analyzerFeed().preEq.fifo.getNumReady(), 0);
+    EXPECT_EQ (rig.processor.analyzerFeed().postEq.fifo.getNumReady(), 0);
 }
 
 TEST (AnalyzerTap, FeedsBeforeAndAfterTheEqualiser)
@@ -83,13 +83,13 @@ TEST (AnalyzerTap, FeedsBeforeAndAfterTheEqualiser)
         rig.run (rig.sine (1000.0, 0.1, 0.1), 4800);
 
         // The first block after activation reaches both queues.
-        rig.processor.analyzerActive = true;
+        rig.processor.analyzerFeed().active = true;
         const auto signal = rig.sine (1000.0, 0.2, 0.1);
         const int start = rig.position;
         const auto out = rig.run (signal, 300);
 
-        const auto pre = drain (rig.processor.preEqFifo);
-        const auto post = drain (rig.processor.postEqFifo);
+        const auto pre = drain (rig.processor.analyzerFeed().preEq);
+        const auto post = drain (rig.processor.analyzerFeed().postEq);
         ASSERT_EQ (pre.size(), 300u);
         ASSERT_EQ (post.size(), 300u);
         for (size_t i = 0; i < pre.size(); ++i)
@@ -109,8 +109,8 @@ TEST (AnalyzerTap, SettledBypassFeedsTheSameSignalTwice)
     rig.processor.addBand (0, 1000.0, 12.0, 1.0);
     rig.setParameter ("bypass", 1.0f);
     rig.run (rig.sine (700.0, 0.3, 0.2), 48000);
-    rig.processor.analyzerActive = true;
+    rig.processor.analyzerFeed().active = true;
     rig.run (rig.sine (700.0, 0.3, 0.2), 1024);
-    EXPECT_EQ (drain (rig.processor.preEqFifo), drain (rig.processor.postEqFifo));
+    EXPECT_EQ (drain (rig.processor.analyzerFeed().preEq), drain (rig.processor.analyzerFeed().postEq));
 }
 } // namespace

@@ -7,7 +7,7 @@ namespace
 {
 void setRaw (EQProcessor& processor, const juce::String& id, float plainValue)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.parameterState().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
@@ -113,11 +113,11 @@ TEST (BandOperations, RemoveBandKeepsSettingsAndEndsItsSolo)
     processor.addBand (0, 1000.0, 6.0, 2.0);
     processor.addBand (0, 2000.0, 6.0, 2.0);
 
-    processor.soloBand = 1;
+    processor.setSoloBand (1);
     processor.removeBand (0);
-    EXPECT_EQ (processor.soloBand.load(), 1) << "removing another band leaves the solo alone";
+    EXPECT_EQ (processor.getSoloBand(), 1) << "removing another band leaves the solo alone";
     processor.removeBand (1);
-    EXPECT_EQ (processor.soloBand.load(), -1);
+    EXPECT_EQ (processor.getSoloBand(), -1);
 
     const auto band = processor.getBandSettings()[1];
     EXPECT_FALSE (band.used);
@@ -160,7 +160,7 @@ TEST (BandOperations, RawChoiceValuesAreTruncatedAndClamped)
     {
         SCOPED_TRACE (c.raw);
         for (const auto parameter : { BandParam::type, BandParam::slope, BandParam::place })
-            processor.parameters.getRawParameterValue (bandParameterId (0, parameter))->store (c.raw);
+            processor.parameterState().getRawParameterValue (bandParameterId (0, parameter))->store (c.raw);
         const auto band = processor.getBandSettings()[0];
         EXPECT_EQ (band.type, c.type);
         EXPECT_EQ (band.slopeDbPerOct, c.slope);
@@ -206,7 +206,7 @@ TEST (Identity, ProcessorAnswersAsAnEffect)
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
     ASSERT_NE (processor.getBypassParameter(), nullptr);
-    EXPECT_EQ (processor.getBypassParameter(), processor.parameters.getParameter ("bypass"));
+    EXPECT_EQ (processor.getBypassParameter(), processor.parameterState().getParameter ("bypass"));
     EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");

@@ -73,23 +73,23 @@ TEST (Comparison, SwitchingLoadsTheOtherSettingAndSwitchingBackRestoresEveryValu
         EQProcessor processor;
         c.setUpB (processor);
         const auto b = withoutBypass (heldAndReadValues (processor));
-        const int presetB = processor.currentPreset;
+        const int presetB = processor.getCurrentPresetIndex();
         processor.copyLiveToOther();
         c.setUpA (processor);
         processor.setBandParameter (0, BandParam::used, 1.0f); // A differs from B in every case
         const auto a = heldAndReadValues (processor);
-        const int presetA = processor.currentPreset;
-        processor.soloBand = 0;
+        const int presetA = processor.getCurrentPresetIndex();
+        processor.setSoloBand (0);
 
         processor.switchSetting();
         EXPECT_EQ (withoutBypass (heldAndReadValues (processor)), b);
-        EXPECT_EQ (processor.currentPreset.load(), presetB);
+        EXPECT_EQ (processor.getCurrentPresetIndex(), presetB);
         EXPECT_TRUE (processor.getProgramState().comparison.bLive);
-        EXPECT_EQ (processor.soloBand.load(), -1);
+        EXPECT_EQ (processor.getSoloBand(), -1);
 
         processor.switchSetting();
         EXPECT_EQ (heldAndReadValues (processor), a);
-        EXPECT_EQ (processor.currentPreset.load(), presetA);
+        EXPECT_EQ (processor.getCurrentPresetIndex(), presetA);
         EXPECT_FALSE (processor.getProgramState().comparison.bLive);
     }
 }
@@ -101,13 +101,13 @@ TEST (Comparison, CopyMakesTheOtherSettingTheLiveOne)
     processor.copyLiveToOther();
     const auto copied = heldAndReadValues (processor);
     processor.setBandParameter (1, BandParam::gain, 5.0f);
-    processor.parameters.getParameter ("bypass")->setValueNotifyingHost (1.0f);
+    processor.parameterState().getParameter ("bypass")->setValueNotifyingHost (1.0f);
 
     processor.switchSetting();
     auto expected = copied;
     expected["bypass"] = heldAndReadValues (processor).at ("bypass");
     EXPECT_EQ (heldAndReadValues (processor), expected);
-    EXPECT_EQ (processor.currentPreset.load(), 20);
+    EXPECT_EQ (processor.getCurrentPresetIndex(), 20);
     EXPECT_EQ (parameterValue (processor, "bypass"), 1.0f) << "bypass is no part of either setting";
 }
 
@@ -159,12 +159,12 @@ TEST (Comparison, AStateWithoutAComparisonLoadsWithBTheSameAsA)
 
         loadState (processor, block);
         const auto loaded = heldAndReadValues (processor);
-        const int preset = processor.currentPreset;
+        const int preset = processor.getCurrentPresetIndex();
         EXPECT_FALSE (processor.getProgramState().comparison.bLive);
 
         processor.switchSetting();
         EXPECT_EQ (heldAndReadValues (processor), loaded);
-        EXPECT_EQ (processor.currentPreset.load(), preset);
+        EXPECT_EQ (processor.getCurrentPresetIndex(), preset);
     }
 }
 
@@ -200,7 +200,7 @@ TEST (Comparison, StoredValuesAreKeptWithinTheirRangesAndMissingOnesTakenFromThe
     EXPECT_EQ (other.bands[1][paramIndex (BandParam::type)], 3.0f);
     EXPECT_EQ (other.bands[2][paramIndex (BandParam::gain)], heldValue (processor.bandParameter (2, BandParam::gain)));
     EXPECT_EQ (other.bands[3][paramIndex (BandParam::slope)], heldValue (processor.bandParameter (3, BandParam::slope)));
-    EXPECT_EQ (other.outputDb, heldValue (*processor.parameters.getParameter ("output")));
+    EXPECT_EQ (other.outputDb, heldValue (*processor.parameterState().getParameter ("output")));
     EXPECT_EQ (other.bands[4], source.getProgramState().comparison.other.bands[4]);
 
     const auto saved = unpack (saveState (processor));

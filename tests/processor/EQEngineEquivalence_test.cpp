@@ -94,9 +94,8 @@ class EnginePair
 {
 public:
     EnginePair (double rate, int channels, int lanes, const BandSnapshot& bands, double outputDb, bool bypassed)
-        : numChannels (channels), product (channels, kMaxBlock), expected (channels, kMaxBlock)
+        : numChannels (channels), engine (lanes), product (channels, kMaxBlock), expected (channels, kMaxBlock)
     {
-        engine.lanesPerStage = lanes;
         engine.prepare (rate, bands, outputDb, bypassed);
         reference.prepare (rate, bands, outputDb, bypassed);
         exact.reserve (static_cast<size_t> (2 * kMaxBlock));
@@ -176,8 +175,8 @@ TEST_P (EngineEquivalence, RandomEditsSoundLikeThePlainEngine)
     }
 
     for (size_t j = 0; j < 12; ++j)
-        EXPECT_NEAR (pair.engine.bandMix[j], pair.reference.bandMix[j], 1e-9) << "band " << j;
-    EXPECT_EQ (pair.engine.sectionCount, pair.reference.sectionCount);
+        EXPECT_NEAR (pair.engine.probe().bandMix[j], pair.reference.bandMix[j], 1e-9) << "band " << j;
+    EXPECT_EQ (pair.engine.probe().sectionCount, pair.reference.sectionCount);
     RecordProperty ("worstError", std::to_string (pair.worst));
 }
 
@@ -223,7 +222,7 @@ TEST (EngineEquivalenceSolo, ShapeChangeOfTheSoloedBandRetunesTheAudition)
             if (HasFatalFailure())
                 return;
         }
-        EXPECT_EQ (pair.engine.currentBands[3].type, static_cast<int> (c.to));
+        EXPECT_EQ (pair.engine.probe().current[3].type, static_cast<int> (c.to));
     }
 }
 

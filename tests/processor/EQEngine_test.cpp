@@ -117,8 +117,8 @@ TEST (EQEngine, NonFiniteSettingsKeepThePreviousValues)
     const juce::ScopedNoDenormals noDenormals;
     Rig rig (2);
     rig.block();
-    const auto before = rig.engine.targetBands[0];
-    const double gainBefore = rig.engine.outputGainTarget;
+    const auto before = rig.engine.probe().target[0];
+    const double gainBefore = rig.engine.probe().outputGainTarget;
 
     rig.bands[0].freq = std::numeric_limits<double>::quiet_NaN();
     rig.bands[0].gain = std::numeric_limits<double>::infinity();
@@ -130,10 +130,11 @@ TEST (EQEngine, NonFiniteSettingsKeepThePreviousValues)
         ASSERT_TRUE (rig.allFinite()) << "block " << b;
     }
 
-    EXPECT_EQ (rig.engine.targetBands[0].freq, before.freq);
-    EXPECT_EQ (rig.engine.targetBands[0].gain, before.gain);
-    EXPECT_EQ (rig.engine.targetBands[0].q, before.q);
-    EXPECT_EQ (rig.engine.outputGainTarget, gainBefore);
+    const auto after = rig.engine.probe();
+    EXPECT_EQ (after.target[0].freq, before.freq);
+    EXPECT_EQ (after.target[0].gain, before.gain);
+    EXPECT_EQ (after.target[0].q, before.q);
+    EXPECT_EQ (after.outputGainTarget, gainBefore);
 }
 
 TEST (EQEngine, BlockWithoutChannelsChangesNothingALaterBlockHears)

@@ -113,9 +113,9 @@ TEST (ParameterLayout, EveryParameterInOrderWithItsContract)
 TEST (ParameterLayout, HostTextsAreTheFrameworkDefaults)
 {
     EQProcessor processor;
-    auto* shape = processor.parameters.getParameter ("b3type");
-    auto* on = processor.parameters.getParameter ("b3on");
-    auto* gain = processor.parameters.getParameter ("b3gain");
+    auto* shape = processor.parameterState().getParameter ("b3type");
+    auto* on = processor.parameterState().getParameter ("b3on");
+    auto* gain = processor.parameterState().getParameter ("b3gain");
     EXPECT_EQ (shape->getText (shape->convertTo0to1 (7.0f), 100), "Tilt Shelf");
     EXPECT_EQ (on->getText (0.0f, 100), "Off");
     EXPECT_EQ (gain->getText (gain->convertTo0to1 (-6.5f), 100), "-6.50");

@@ -168,7 +168,7 @@ TEST (ProcessBlockResponse, SoloHearsTheDryInputThroughTheBandPass)
             AudioRig rig (48000.0, channels);
             rig.setBand (2, c.band);
             rig.setBand (9, makeBand (FilterShape::HighShelf, 500.0, 10.0, 0.7)); // not heard while soloing
-            rig.processor.soloBand = 2;
+            rig.processor.setSoloBand (2);
             for (const double probe : { 1000.0, 3000.0 })
             {
                 const auto gains = measure (rig, probe);
@@ -187,10 +187,10 @@ TEST (ProcessBlockResponse, SoloOutsideTheBandsMeansNone)
         AudioRig rig (48000.0, 2);
         const auto band = makeBand (FilterShape::Bell, 1000.0, 12.0, 1.0);
         rig.setBand (0, band);
-        rig.processor.soloBand = solo;
+        rig.processor.setSoloBand (solo);
         const auto gains = measure (rig, 1000.0);
         expectGain (gains[0], rig.designed (band, 1000.0), "solo " + std::to_string (solo));
-        EXPECT_EQ (rig.processor.engine.auditionMix, 0.0);
+        EXPECT_EQ (rig.processor.probeEngine().auditionMix, 0.0);
     }
 }
 

@@ -17,7 +17,7 @@ const AudioRig::Signal noise = [] (int channel, int index)
 
 double mixOf (const AudioRig& rig, int band)
 {
-    return rig.processor.engine.bandMix[static_cast<size_t> (band)];
+    return rig.processor.probeEngine().bandMix[static_cast<size_t> (band)];
 }
 
 TEST (ProcessBlockSmoothing, FrequencyGlidesOnALogScaleWithoutFading)
@@ -26,7 +26,7 @@ TEST (ProcessBlockSmoothing, FrequencyGlidesOnALogScaleWithoutFading)
     rig.setBand (0, makeBand (FilterShape::Bell, 100.0, 6.0, 1.0));
     rig.run (noise, 14400); // settled, and the 16-sample grid starts with the next block
     rig.processor.setBandParameter (0, BandParam::freq, 10000.0f);
-    const double from = rig.processor.engine.currentBands[0].freq;
+    const double from = rig.processor.probeEngine().current[0].freq;
 
     double lowestMix = 1.0;
     for (int block = 0; block < 75; ++block) // 25 ms
@@ -35,11 +35,11 @@ TEST (ProcessBlockSmoothing, FrequencyGlidesOnALogScaleWithoutFading)
         lowestMix = std::min (lowestMix, mixOf (rig, 0));
     }
 
-    const double to = rig.processor.engine.targetBands[0].freq;
+    const double to = rig.processor.probeEngine().target[0].freq;
     ASSERT_NEAR (from, 100.0, 1e-3);
     ASSERT_NEAR (to, 10000.0, 1e-2);
     const double expected = std::exp (std::log (from) + (std::log (to) - std::log (from)) * (1.0 - std::exp (-1.0)));
-    EXPECT_NEAR (rig.processor.engine.currentBands[0].freq, expected, expected * 1e-9); // about 1840 Hz
+    EXPECT_NEAR (rig.processor.probeEngine().current[0].freq, expected, expected * 1e-9); // about 1840 Hz
     EXPECT_EQ (lowestMix, 1.0);
 }
 
@@ -80,12 +80,12 @@ TEST (ProcessBlockSmoothing, AddedBandStartsWithItsFinalSettings)
     rig.processor.addBand (static_cast<int> (FilterShape::HighShelf), 5000.0, -4.0, 2.0);
     rig.run (noise, 64);
 
-    const auto& current = rig.processor.engine.currentBands[0];
+    const auto current = rig.processor.probeEngine().current[0];
     EXPECT_NEAR (current.freq, 5000.0, 1e-3);
     EXPECT_FLOAT_EQ (static_cast<float> (current.gain), -4.0f);
     EXPECT_FLOAT_EQ (static_cast<float> (current.q), 2.0f);
     EXPECT_EQ (current.type, static_cast<int> (FilterShape::HighShelf));
-    EXPECT_EQ (rig.processor.engine.sectionCount[0], 1);
+    EXPECT_EQ (rig.processor.probeEngine().sectionCount[0], 1);
 }
 
 TEST (ProcessBlockSmoothing, RemovedBandLeavesUseWhenItsFadeEnds)
@@ -96,7 +96,7 @@ TEST (ProcessBlockSmoothing, RemovedBandLeavesUseWhenItsFadeEnds)
     rig.processor.removeBand (0);
 
     int blocks = 0;
-    while (rig.processor.engine.currentBands[0].used)
+    while (rig.processor.probeEngine().current[0].used)
     {
         ASSERT_GE (mixOf (rig, 0), 0.0001) << "still in use after its fade ended";
         rig.run (noise, 64);
@@ -106,7 +106,7 @@ TEST (ProcessBlockSmoothing, RemovedBandLeavesUseWhenItsFadeEnds)
     EXPECT_EQ (blocks, 4421 / 64 + 1);
     EXPECT_EQ (mixOf (rig, 0), 0.0);
     rig.run (noise, 64);
-    EXPECT_EQ (rig.processor.engine.sectionCount[0], 0);
+    EXPECT_EQ (rig.processor.probeEngine().sectionCount[0], 0);
 }
 
 struct StructureCase
@@ -138,11 +138,11 @@ TEST (ProcessBlockSmoothing, StructureChangesFadeOutSwapAndFadeIn)
         {
             const double mixBefore = mixOf (rig, 0);
             rig.run (noise, 1);
-            if (c.installed (rig.processor.engine.currentBands[0]))
+            if (c.installed (rig.processor.probeEngine().current[0]))
             {
                 swappedAt = i;
                 EXPECT_LT (mixBefore, 0.001) << c.name;
-                EXPECT_FALSE (rig.processor.engine.structurePending[0]) << c.name;
+                EXPECT_FALSE (rig.processor.probeEngine().structurePending[0]) << c.name;
             }
         }
         // From full level to 0.001 takes ln(1000) time constants, about 69 ms.
@@ -183,7 +183,7 @@ TEST_F (ReaddingBeforeTheFadeEnded, SameStructureFadesBackInAndGlides)
         lowest = std::min (lowest, mixOf (rig, 0));
     }
     EXPECT_GE (lowest, mixAtReadd * 0.99);
-    const double freq = rig.processor.engine.currentBands[0].freq;
+    const double freq = rig.processor.probeEngine().current[0].freq;
     EXPECT_GT (freq, 1000.0);
     EXPECT_LT (freq, 4000.0);
     EXPECT_GT (mixOf (rig, 0), 0.99);
@@ -193,7 +193,7 @@ TEST_F (ReaddingBeforeTheFadeEnded, OtherShapeGoesThroughThePendingFade)
 {
     ASSERT_EQ (rig.processor.addBand (static_cast<int> (FilterShape::LowCut), 200.0, 0.0, 0.707), 0);
 
-    while (rig.processor.engine.currentBands[0].type != static_cast<int> (FilterShape::LowCut))
+    while (rig.processor.probeEngine().current[0].type != static_cast<int> (FilterShape::LowCut))
     {
         ASSERT_LT (rig.position, 48000) << "the new shape never arrived";
         rig.run (noise, 32);
@@ -205,7 +205,7 @@ TEST_F (ReaddingBeforeTheFadeEnded, OtherShapeGoesThroughThePendingFade)
 
     rig.run (noise, 9600);
     EXPECT_GT (mixOf (rig, 0), 0.99);
-    EXPECT_EQ (rig.processor.engine.sectionCount[0], 2); // 24 dB/oct
+    EXPECT_EQ (rig.processor.probeEngine().sectionCount[0], 2); // 24 dB/oct
 }
 
 TEST (ProcessBlockSmoothing, BlockOfZeroSamplesOnlyRetiresFinishedBands)
@@ -214,18 +214,16 @@ TEST (ProcessBlockSmoothing, BlockOfZeroSamplesOnlyRetiresFinishedBands)
     rig.processor.addBand (0, 1000.0, 6.0, 1.0);
     rig.processor.setBandParameter (0, BandParam::on, 0.0f);
     rig.run (noise, 24000); // switched off: silent but still in use
-    ASSERT_TRUE (rig.processor.engine.currentBands[0].used);
+    ASSERT_TRUE (rig.processor.probeEngine().current[0].used);
     rig.processor.removeBand (0);
 
-    const auto before = rig.processor.engine.bandMix;
-    const int counter = rig.processor.engine.smoothingCounter;
+    const auto before = rig.processor.probeEngine().bandMix;
     rig.processor.takeOutputPeak();
     juce::AudioBuffer<float> empty (2, 0);
     rig.processor.processBlock (empty, rig.midi);
 
-    EXPECT_FALSE (rig.processor.engine.currentBands[0].used);
-    EXPECT_EQ (rig.processor.engine.bandMix, before);
-    EXPECT_EQ (rig.processor.engine.smoothingCounter, counter);
+    EXPECT_FALSE (rig.processor.probeEngine().current[0].used);
+    EXPECT_EQ (rig.processor.probeEngine().bandMix, before);
     EXPECT_EQ (rig.processor.takeOutputPeak(), 0.0f);
 }
 
@@ -246,15 +244,15 @@ TEST (ProcessBlockSmoothing, BypassOffReturnsToTheNeverBypassedOutput)
         rig->processor.setBandParameter (0, BandParam::freq, 4000.0f); // glides while bypassed
         rig->run (noise, 24000);                              // long enough for the wet level to rest at 0
     }
-    ASSERT_EQ (bypassed.processor.engine.wetMix, 0.0);
-    ASSERT_LT (bypassed.processor.engine.currentBands[0].freq, 4000.0); // still gliding
+    ASSERT_EQ (bypassed.processor.probeEngine().wetMix, 0.0);
+    ASSERT_LT (bypassed.processor.probeEngine().current[0].freq, 4000.0); // still gliding
 
     bypassed.setParameter ("bypass", 0.0f);
     const int start = bypassed.position;
     const auto heard = bypassed.run (noise, 4800);
     const auto reference = neverBypassed.run (noise, 4800);
 
-    const double keep = 1.0 - bypassed.processor.engine.rampCoefficient;
+    const double keep = 1.0 - bypassed.processor.probeEngine().rampCoefficient;
     for (int i = 0; i < heard.getNumSamples(); ++i)
     {
         const double wet = 1.0 - std::pow (keep, i);
@@ -275,20 +273,28 @@ TEST (ProcessBlockSmoothing, PrepareSnapsEverythingToItsTarget)
     rig.processor.setBandParameter (1, BandParam::on, 0.0f);
     rig.setParameter ("output", -6.0f);
     rig.setParameter ("bypass", 1.0f);
-    rig.processor.soloBand = 0;
+    rig.processor.setSoloBand (0);
     rig.run (noise, 200);
 
     rig.processor.prepareToPlay (96000.0, 64);
-    const auto& engine = rig.processor.engine;
-    EXPECT_EQ (engine.sampleRate, 96000.0);
+    const auto engine = rig.processor.probeEngine();
     EXPECT_EQ (engine.bandMix[0], 1.0);
     EXPECT_EQ (engine.bandMix[1], 0.0);
     EXPECT_EQ (engine.auditionMix, 0.0);
     EXPECT_NEAR (engine.outputGain, std::pow (10.0, -6.0 / 20.0), 1e-6);
     EXPECT_EQ (engine.wetMix, 0.0);
     EXPECT_NEAR (engine.rampCoefficient, 1.0 - std::exp (-1.0 / 960.0), 1e-15);
-    for (const auto& channel : engine.bandChains[0])
-        for (const auto& section : channel)
-            EXPECT_TRUE (section.z1 == 0.0 && section.z2 == 0.0);
+}
+
+TEST (ProcessBlockSmoothing, PrepareForgetsWhatTheFiltersHeld)
+{
+    AudioRig rig (kRate, 2, 64);
+    rig.processor.addBand (0, 1000.0, 6.0, 4.0);
+    rig.run (noise, 4800);
+
+    rig.processor.prepareToPlay (kRate, 64);
+    const auto heard = rig.run ([] (int, int) { return 0.0f; }, 64);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (heard.getMagnitude (ch, 0, 64), 0.0f) << "channel " << ch;
 }
 } // namespace

@@ -43,7 +43,7 @@ void scrambleBands (EQProcessor& processor)
         processor.setBandParameter (b, BandParam::slope, 5.0f);
         processor.setBandParameter (b, BandParam::place, 4.0f);
     }
-    processor.parameters.getParameter ("output")->setValueNotifyingHost (1.0f);
+    processor.parameterState().getParameter ("output")->setValueNotifyingHost (1.0f);
 }
 } // namespace
 
@@ -71,7 +71,7 @@ TEST (Programs, SelectingAProgramAppliesItAndReportsItAsCurrent)
         scrambleBands (processor);
         processor.setCurrentProgram (c.program);
         EXPECT_EQ (processor.getCurrentProgram(), c.reported);
-        EXPECT_EQ (processor.currentPreset.load(), c.presetIndex);
+        EXPECT_EQ (processor.getCurrentPresetIndex(), c.presetIndex);
 
         const bool flat = c.presetIndex < 0;
         const auto& preset = getFactoryPresets()[static_cast<size_t> (std::max (c.presetIndex, 0))];
@@ -121,7 +121,7 @@ TEST (Programs, CurrentProgramSurvivesLaterEdits)
     EQProcessor processor;
     processor.setCurrentProgram (15);
     processor.setBandParameter (2, BandParam::gain, 6.0f);
-    processor.parameters.getParameter ("output")->setValueNotifyingHost (0.2f);
+    processor.parameterState().getParameter ("output")->setValueNotifyingHost (0.2f);
     EXPECT_EQ (processor.getCurrentProgram(), 15);
 }
 
@@ -130,15 +130,15 @@ TEST (Programs, ApplyingAnySettingEndsTheSolo)
     for (const int program : { 0, 5, 36 })
     {
         EQProcessor processor;
-        processor.soloBand = 3;
+        processor.setSoloBand (3);
         processor.setCurrentProgram (program);
-        EXPECT_EQ (processor.soloBand.load(), -1) << "program " << program;
+        EXPECT_EQ (processor.getSoloBand(), -1) << "program " << program;
     }
 
     EQProcessor processor;
-    processor.soloBand = 7;
+    processor.setSoloBand (7);
     processor.applyPreset (-1);
-    EXPECT_EQ (processor.soloBand.load(), -1);
+    EXPECT_EQ (processor.getSoloBand(), -1);
 }
 
 // Hosts record a preset as one complete gesture per parameter write: band by band, each band's
@@ -172,7 +172,7 @@ TEST (Programs, APresetIsWrittenAsOneGesturePerParameterEachBandTurnedOnLast)
         for (const auto p : { BandParam::freq, BandParam::gain, BandParam::q, BandParam::on, BandParam::type, BandParam::slope,
                               BandParam::place, BandParam::used })
             add (b * kParametersPerBand + static_cast<int> (p));
-    const int outputIndex = processor.parameters.getParameter ("output")->getParameterIndex();
+    const int outputIndex = processor.parameterState().getParameter ("output")->getParameterIndex();
     ASSERT_EQ (outputIndex, kNumBands * kParametersPerBand);
     add (outputIndex);
     EXPECT_EQ (recorder.events, expected);

@@ -43,7 +43,7 @@ TEST (RealtimeSafety, ProcessBlockNeverTouchesTheHeap)
 
             // Each step edits between blocks, as the message thread does, then runs guarded blocks.
             const std::vector<std::function<void()>> edits {
-                [&] { p.analyzerActive = true; },
+                [&] { p.analyzerFeed().active = true; },
                 [&] { p.addBand (static_cast<int> (FilterShape::Bell), 1000.0, 6.0, 2.0); },
                 [&] { p.addBand (static_cast<int> (FilterShape::LowCut), 80.0, 0.0, 0.707); },
                 [&] { p.addBand (static_cast<int> (FilterShape::TiltShelf), 2000.0, -4.0, 0.7); },
@@ -51,9 +51,9 @@ TEST (RealtimeSafety, ProcessBlockNeverTouchesTheHeap)
                 [&] { p.setBandParameter (1, BandParam::slope, 5.0f); },
                 [&] { p.setBandParameter (0, BandParam::type, static_cast<float> (FilterShape::Notch)); },
                 [&] { p.setBandParameter (2, BandParam::place, static_cast<float> (StereoPlacement::Mid)); },
-                [&] { p.soloBand = 1; },
-                [&] { p.soloBand = 2; },
-                [&] { p.soloBand = -1; },
+                [&] { p.setSoloBand (1); },
+                [&] { p.setSoloBand (2); },
+                [&] { p.setSoloBand (-1); },
                 [&] { p.setBandParameter (2, BandParam::on, 0.0f); },
                 [&] { rig.setParameter ("bypass", 1.0f); },
                 [&] { rig.setParameter ("output", -12.0f); rig.setParameter ("bypass", 0.0f); },
@@ -61,7 +61,7 @@ TEST (RealtimeSafety, ProcessBlockNeverTouchesTheHeap)
                 [&] { p.addBand (static_cast<int> (FilterShape::HighCut), 9000.0, 0.0, 1.0); },
                 [&] { p.setCurrentProgram (13); },
                 [&] { p.setStateInformation (savedState.getData(), static_cast<int> (savedState.getSize())); },
-                [&] { p.analyzerActive = false; },
+                [&] { p.analyzerFeed().active = false; },
             };
 
             int position = 0;

@@ -146,11 +146,11 @@ TEST (SavedState, SettingsAreLimitedToTheirRangesOnLoad)
     {
         SCOPED_TRACE (std::string (c.attribute) + "=" + c.text);
         EQProcessor processor;
-        processor.editorSettings.uiWidth = 1333;
+        processor.editorSettings().uiWidth = 1333;
         auto xml = stateXmlOf (processor);
         xml->setAttribute (c.attribute, c.text);
         loadState (processor, pack (*xml));
-        EXPECT_EQ ((processor.editorSettings.*c.field).load(), c.expected);
+        EXPECT_EQ ((processor.editorSettings().*c.field).load(), c.expected);
     }
 
     const std::pair<const char*, int> presets[] { { "99", 35 }, { "-7", -1 }, { "12", 12 }, { "twelve", -1 }, { nullptr, -1 } };
@@ -164,7 +164,7 @@ TEST (SavedState, SettingsAreLimitedToTheirRangesOnLoad)
         else
             xml->removeAttribute ("preset");
         loadState (processor, pack (*xml));
-        EXPECT_EQ (processor.currentPreset.load(), expected) << (text != nullptr ? text : "missing");
+        EXPECT_EQ (processor.getCurrentPresetIndex(), expected) << (text != nullptr ? text : "missing");
         EXPECT_EQ (processor.getCurrentProgram(), expected + 1);
     }
 }
@@ -201,8 +201,8 @@ TEST (SavedState, SixBandBlocksGetTheirFixedShapes)
             EXPECT_EQ (bands[b].place, before[b].place) << "band " << b;
         }
         EXPECT_FLOAT_EQ (parameterValue (processor, "output"), -4.5f);
-        EXPECT_EQ (processor.currentPreset.load(), 4);
-        EXPECT_EQ (processor.editorSettings.uiWidth.load(), 1000);
+        EXPECT_EQ (processor.getCurrentPresetIndex(), 4);
+        EXPECT_EQ (processor.editorSettings().uiWidth.load(), 1000);
     }
 }
 
@@ -271,7 +271,7 @@ TEST (SavedState, LoadingEndsTheSoloAndTellsTheHostEveryStoredValue)
 {
     EQProcessor processor;
     const auto block = saveState (processor);
-    processor.soloBand = 5;
+    processor.setSoloBand (5);
 
     struct Counter : juce::AudioProcessorListener
     {
@@ -283,7 +283,7 @@ TEST (SavedState, LoadingEndsTheSoloAndTellsTheHostEveryStoredValue)
     loadState (processor, block);
     processor.removeListener (&counter);
 
-    EXPECT_EQ (processor.soloBand.load(), -1);
+    EXPECT_EQ (processor.getSoloBand(), -1);
     EXPECT_EQ (counter.changed.size(), processor.getParameters().size());
 }
 
@@ -424,7 +424,7 @@ TEST (SavedState, ALengthFieldBeyondTheBlockReadsOnlyTheBlock)
     const std::string element = "<VELQOR preset=\"3\" uiW=\"2000\"><PARAM id=\"b0gain\" value=\"5\"/></VELQOR>";
     EQProcessor processor;
     loadState (processor, rawBlock (element, 0x7fffffff));
-    EXPECT_EQ (processor.currentPreset.load(), 3);
-    EXPECT_EQ (processor.editorSettings.uiWidth.load(), 2000);
+    EXPECT_EQ (processor.getCurrentPresetIndex(), 3);
+    EXPECT_EQ (processor.editorSettings().uiWidth.load(), 2000);
     EXPECT_FLOAT_EQ (parameterValue (processor, "b0gain"), 5.0f);
 }

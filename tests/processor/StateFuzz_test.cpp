@@ -229,14 +229,14 @@ void expectInRange (const EQProcessor& processor)
         const float value = parameter->getValue();
         ASSERT_TRUE (std::isfinite (value) && value >= 0.0f && value <= 1.0f) << parameter->getName (64) << " = " << value;
     }
-    ASSERT_GE (processor.currentPreset.load(), -1);
-    ASSERT_LE (processor.currentPreset.load(), 35);
-    ASSERT_TRUE (processor.editorSettings.uiWidth >= 860 && processor.editorSettings.uiWidth <= 2400) << processor.editorSettings.uiWidth;
-    ASSERT_TRUE (processor.editorSettings.uiHeight >= 540 && processor.editorSettings.uiHeight <= 1600) << processor.editorSettings.uiHeight;
-    ASSERT_TRUE (processor.editorSettings.analyzerMode >= 0 && processor.editorSettings.analyzerMode <= 2);
-    ASSERT_TRUE (processor.editorSettings.analyzerResolution >= 0 && processor.editorSettings.analyzerResolution <= 3);
-    ASSERT_TRUE (processor.editorSettings.analyzerSpeed >= 0 && processor.editorSettings.analyzerSpeed <= 2);
-    ASSERT_TRUE (processor.editorSettings.displayRange >= 0 && processor.editorSettings.displayRange <= 4);
+    ASSERT_GE (processor.getCurrentPresetIndex(), -1);
+    ASSERT_LE (processor.getCurrentPresetIndex(), 35);
+    ASSERT_TRUE (processor.editorSettings().uiWidth >= 860 && processor.editorSettings().uiWidth <= 2400) << processor.editorSettings().uiWidth;
+    ASSERT_TRUE (processor.editorSettings().uiHeight >= 540 && processor.editorSettings().uiHeight <= 1600) << processor.editorSettings().uiHeight;
+    ASSERT_TRUE (processor.editorSettings().analyzerMode >= 0 && processor.editorSettings().analyzerMode <= 2);
+    ASSERT_TRUE (processor.editorSettings().analyzerResolution >= 0 && processor.editorSettings().analyzerResolution <= 3);
+    ASSERT_TRUE (processor.editorSettings().analyzerSpeed >= 0 && processor.editorSettings().analyzerSpeed <= 2);
+    ASSERT_TRUE (processor.editorSettings().displayRange >= 0 && processor.editorSettings().displayRange <= 4);
 }
 } // namespace
 
@@ -250,12 +250,12 @@ TEST (StateFuzz, RandomBlocksLeaveEveryValueInRangeAndTheNextSaveFaithful)
     {
         SCOPED_TRACE ("input " + std::to_string (input));
         const auto block = mutator.next();
-        target.soloBand = 3;
+        target.setSoloBand (3);
         const ObservableState before (target);
         loadState (target, block);
 
         // A block is either read (which ends the solo) or changes nothing at all.
-        if (target.soloBand.load() == -1)
+        if (target.getSoloBand() == -1)
             ++accepted;
         else
             ASSERT_TRUE (ObservableState (target) == before);

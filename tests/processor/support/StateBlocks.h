@@ -70,13 +70,13 @@ inline std::map<juce::String, std::pair<float, float>> heldAndReadValues (EQProc
     std::map<juce::String, std::pair<float, float>> values;
     for (auto* p : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            values[ranged->paramID] = { heldValue (*ranged), processor.parameters.getRawParameterValue (ranged->paramID)->load() };
+            values[ranged->paramID] = { heldValue (*ranged), processor.parameterState().getRawParameterValue (ranged->paramID)->load() };
     return values;
 }
 
 inline float parameterValue (const EQProcessor& processor, const juce::String& id)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.parameterState().getParameter (id);
     return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : -1.0e9f;
 }
 
@@ -87,9 +87,9 @@ struct ObservableState
     int preset, uiWidth, uiHeight, analyzerMode, analyzerResolution, analyzerSpeed, displayRange, solo;
 
     explicit ObservableState (const EQProcessor& p)
-        : parameters (parameterValues (p)), preset (p.currentPreset.load()), uiWidth (p.editorSettings.uiWidth), uiHeight (p.editorSettings.uiHeight),
-          analyzerMode (p.editorSettings.analyzerMode), analyzerResolution (p.editorSettings.analyzerResolution), analyzerSpeed (p.editorSettings.analyzerSpeed),
-          displayRange (p.editorSettings.displayRange), solo (p.soloBand.load())
+        : parameters (parameterValues (p)), preset (p.getCurrentPresetIndex()), uiWidth (p.editorSettings().uiWidth), uiHeight (p.editorSettings().uiHeight),
+          analyzerMode (p.editorSettings().analyzerMode), analyzerResolution (p.editorSettings().analyzerResolution), analyzerSpeed (p.editorSettings().analyzerSpeed),
+          displayRange (p.editorSettings().displayRange), solo (p.getSoloBand())
     {
     }
 
@@ -108,11 +108,11 @@ inline void moveAwayFromDefaults (EQProcessor& processor)
     processor.setBandParameter (8, BandParam::gain, 7.5f);
     processor.setBandParameter (8, BandParam::used, 1.0f);
     processor.setBandParameter (9, BandParam::place, 3.0f);
-    processor.editorSettings.uiWidth = 1500;
-    processor.editorSettings.uiHeight = 900;
-    processor.editorSettings.analyzerMode = 0;
-    processor.editorSettings.analyzerResolution = 3;
-    processor.editorSettings.analyzerSpeed = 2;
-    processor.editorSettings.displayRange = 4;
-    processor.soloBand = 2;
+    processor.editorSettings().uiWidth = 1500;
+    processor.editorSettings().uiHeight = 900;
+    processor.editorSettings().analyzerMode = 0;
+    processor.editorSettings().analyzerResolution = 3;
+    processor.editorSettings().analyzerSpeed = 2;
+    processor.editorSettings().displayRange = 4;
+    processor.setSoloBand (2);
 }
