@@ -197,6 +197,7 @@ private:
     std::array<Segment, kNumBands> segments;
     int numStages = 0, numSegments = 0;
     SectionLanes auditionStage;
+    bool settledStereo = true; // the layout of the audition stage's lanes
 
     // While bands glide, the redesigns of a pass are made ahead, each a copy of the stages and the
     // audition stage with the new coefficients, and switched inside the running cascades.

@@ -68,45 +68,68 @@ inline double runChain (EQEngine::Chain& chain, int count, double x) noexcept
     return x;
 }
 
-// Runs one band on its part of the stereo image. `filter (channel, x)` runs the band's sections of
-// that channel (0: left or mid, 1: right or side); `blend (dry, wet)` mixes the result in at the
-// band's level. A mono buffer hears every band on its one channel.
+// A band placed anywhere but on both channels filters one signal taken out of the stereo frame
+// and put back: the left or mid signal through its first chain, the right or side through its second.
+inline int chainOf (StereoPlacement place) noexcept
+{
+    return place == StereoPlacement::Side || place == StereoPlacement::Right ? 1 : 0;
+}
+
+inline double signalOf (StereoPlacement place, double left, double right) noexcept
+{
+    switch (place)
+    {
+        case StereoPlacement::Mid: return (left + right) * 0.5;
+        case StereoPlacement::Side: return (left - right) * 0.5;
+        case StereoPlacement::Right: return right;
+        default: return left;
+    }
+}
+
+inline void putBack (StereoPlacement place, double filtered, double& left, double& right) noexcept
+{
+    if (place == StereoPlacement::Mid || place == StereoPlacement::Side)
+    {
+        const double other = place == StereoPlacement::Mid ? (left - right) * 0.5 : (left + right) * 0.5;
+        const double mid = place == StereoPlacement::Mid ? filtered : other;
+        const double side = place == StereoPlacement::Mid ? other : filtered;
+        left = mid + side;
+        right = mid - side;
+    }
+    else if (place == StereoPlacement::Right)
+    {
+        right = filtered;
+    }
+    else
+    {
+        left = filtered;
+    }
+}
+
+inline bool isValidPlacement (StereoPlacement place) noexcept
+{
+    return place >= StereoPlacement::Stereo && place <= StereoPlacement::Right;
+}
+
+// Runs one band on its part of the stereo image. `filter (chain, x)` runs the band's sections of
+// one chain; `blend (dry, wet)` mixes the result in at the band's level. A mono buffer hears every
+// band on its one channel.
 template <typename Filter, typename Blend>
 inline void placeBand (StereoPlacement place, bool stereo, double& left, double& right, Filter&& filter, Blend&& blend) noexcept
 {
     if (! stereo)
     {
         left = blend (left, filter (0, left));
-        return;
     }
-
-    switch (place)
+    else if (place == StereoPlacement::Stereo)
     {
-        case StereoPlacement::Stereo:
-            left = blend (left, filter (0, left));
-            right = blend (right, filter (1, right));
-            break;
-        case StereoPlacement::Mid:
-        case StereoPlacement::Side:
-        {
-            double mid = (left + right) * 0.5;
-            double side = (left - right) * 0.5;
-            if (place == StereoPlacement::Mid)
-                mid = blend (mid, filter (0, mid));
-            else
-                side = blend (side, filter (1, side));
-            left = mid + side;
-            right = mid - side;
-            break;
-        }
-        case StereoPlacement::Left:
-            left = blend (left, filter (0, left));
-            break;
-        case StereoPlacement::Right:
-            right = blend (right, filter (1, right));
-            break;
-        default:
-            break;
+        left = blend (left, filter (0, left));
+        right = blend (right, filter (1, right));
+    }
+    else if (isValidPlacement (place))
+    {
+        const double x = signalOf (place, left, right);
+        putBack (place, blend (x, filter (chainOf (place), x)), left, right);
     }
 }
 

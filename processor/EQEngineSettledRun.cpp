@@ -21,6 +21,18 @@ void copyCoefficients (SectionLanes& stage, const SectionLanes& from) noexcept
     std::copy (std::begin (from.a2), std::end (from.a2), stage.a2);
 }
 
+// The audition stage runs two lanes: the band-passes of both stereo channels side by side, or the
+// band-pass of a mono signal as the first of two sections in a row, the second passing it through.
+int auditionChannels (bool stereo) noexcept
+{
+    return stereo ? 2 : 1;
+}
+
+int auditionLane (bool stereo, int channel) noexcept
+{
+    return stereo ? channel : 1;
+}
+
 void loadLane (SectionLanes& lanes, int lane, const BiquadSection& section, bool withState) noexcept
 {
     lanes.b0[lane] = section.b0;
@@ -50,7 +62,7 @@ void EQEngine::gatherSettledRun (bool stereo) noexcept
         if (bandMix[j] <= kSilentMix || sectionCount[j] == 0)
             continue;
         const auto place = stereo ? static_cast<StereoPlacement> (currentBands[j].place) : StereoPlacement::Left;
-        if (place < StereoPlacement::Stereo || place > StereoPlacement::Right)
+        if (! isValidPlacement (place))
             continue;
 
         ranThisBlock |= 1u << j;
@@ -63,7 +75,6 @@ void EQEngine::gatherSettledRun (bool stereo) noexcept
             filled = 0;
         }
 
-        const int signalChannel = place == StereoPlacement::Side || place == StereoPlacement::Right ? 1 : 0;
         for (int s = 0; s < sectionCount[j]; ++s)
         {
             if (filled == 0)
@@ -77,7 +88,7 @@ void EQEngine::gatherSettledRun (bool stereo) noexcept
             const int group = perStage - 1 - filled;
             for (int c = 0; c < channels; ++c)
             {
-                const int channel = bothChannels ? c : signalChannel;
+                const int channel = bothChannels ? c : chainOf (place);
                 const int lane = group * channels + c;
                 auto& section = bandChains[j][static_cast<size_t> (channel)][static_cast<size_t> (s)];
                 stageSources[k][static_cast<size_t> (lane)] = { static_cast<int> (j), &section };
@@ -87,8 +98,10 @@ void EQEngine::gatherSettledRun (bool stereo) noexcept
         }
     }
 
-    for (int lane = 0; lane < 2; ++lane)
-        loadLane (auditionStage, lane, auditionFilter[static_cast<size_t> (lane)], true);
+    settledStereo = stereo;
+    auditionStage = SectionLanes {};
+    for (int channel = 0; channel < auditionChannels (stereo); ++channel)
+        loadLane (auditionStage, auditionLane (stereo, channel), auditionFilter[static_cast<size_t> (channel)], true);
     redesignedBands = 0;
 }
 
@@ -111,8 +124,8 @@ void EQEngine::refreshSettledRun (SectionLanes* target, SectionLanes& auditionTa
     }
 
     if ((redesignedBands & (1u << kAuditionBit)) != 0)
-        for (int lane = 0; lane < 2; ++lane)
-            loadLane (auditionTarget, lane, auditionFilter[static_cast<size_t> (lane)], false);
+        for (int channel = 0; channel < auditionChannels (settledStereo); ++channel)
+            loadLane (auditionTarget, auditionLane (settledStereo, channel), auditionFilter[static_cast<size_t> (channel)], false);
     redesignedBands = 0;
 }
 
@@ -170,8 +183,8 @@ void EQEngine::scatterSettledRun() noexcept
                 storeLane (stages[static_cast<size_t> (k)], lane, *source.section);
         }
     }
-    for (int lane = 0; lane < 2; ++lane)
-        storeLane (auditionStage, lane, auditionFilter[static_cast<size_t> (lane)]);
+    for (int channel = 0; channel < auditionChannels (settledStereo); ++channel)
+        storeLane (auditionStage, auditionLane (settledStereo, channel), auditionFilter[static_cast<size_t> (channel)]);
 }
 
 float EQEngine::processSettledRun (float* const* channels, int numChannels, int start, int count) noexcept
@@ -248,32 +261,10 @@ float EQEngine::processSettledChunk (float* const* channels, int numChannels, in
         // One signal out of the stereo image, filtered, and put back.
         const auto place = segment.place;
         for (int i = 0; i < count; ++i)
-        {
-            const double left = frames[static_cast<size_t> (2 * i)], right = frames[static_cast<size_t> (2 * i + 1)];
-            signal[static_cast<size_t> (i)] = place == StereoPlacement::Mid    ? (left + right) * 0.5
-                                            : place == StereoPlacement::Side   ? (left - right) * 0.5
-                                            : place == StereoPlacement::Right  ? right
-                                                                               : left;
-        }
+            signal[static_cast<size_t> (i)] = signalOf (place, frames[static_cast<size_t> (2 * i)], frames[static_cast<size_t> (2 * i + 1)]);
         sectionLanes::run (lanesPerStage, false, first, segment.numStages, signal.data(), count, switches.from (segment.firstStage));
         for (int i = 0; i < count; ++i)
-        {
-            auto& left = frames[static_cast<size_t> (2 * i)];
-            auto& right = frames[static_cast<size_t> (2 * i + 1)];
-            const double filtered = signal[static_cast<size_t> (i)];
-            if (place == StereoPlacement::Mid || place == StereoPlacement::Side)
-            {
-                const double other = place == StereoPlacement::Mid ? (left - right) * 0.5 : (left + right) * 0.5;
-                const double mid = place == StereoPlacement::Mid ? filtered : other;
-                const double side = place == StereoPlacement::Mid ? other : filtered;
-                left = mid + side;
-                right = mid - side;
-            }
-            else if (place == StereoPlacement::Right)
-                right = filtered;
-            else
-                left = filtered;
-        }
+            putBack (place, signal[static_cast<size_t> (i)], frames[static_cast<size_t> (2 * i)], frames[static_cast<size_t> (2 * i + 1)]);
     }
 
     if (auditioning)
@@ -281,21 +272,7 @@ float EQEngine::processSettledChunk (float* const* channels, int numChannels, in
         // The audition listens to the dry input through the band-pass and replaces the bands' output.
         ranThisBlock |= 1u << kAuditionBit;
         loadDry();
-        const auto auditionSwitches = switches.from (numStages);
-        if (stereo)
-        {
-            sectionLanes::run (2, true, &auditionStage, 1, frames.data(), count, auditionSwitches);
-        }
-        else
-        {
-            for (int i = 0; i < count; ++i)
-            {
-                const int sinceFirst = i - auditionSwitches.first;
-                if (sinceFirst >= 0 && sinceFirst % kSmoothingInterval == 0 && sinceFirst / kSmoothingInterval < auditionSwitches.count)
-                    copyCoefficients (auditionStage, auditionSwitches.sets[sinceFirst / kSmoothingInterval * auditionSwitches.stride]);
-                frames[static_cast<size_t> (i)] = sectionLanes::stepLane (auditionStage, 0, frames[static_cast<size_t> (i)]);
-            }
-        }
+        sectionLanes::run (2, stereo, &auditionStage, 1, frames.data(), count, switches.from (numStages));
     }
 
     return static_cast<float> (sectionLanes::writeOutput (frames.data(), outputChannels, outputs, outputChannels, count, outputGain, wetMix));

@@ -17,7 +17,7 @@
 
 // The filter arithmetic of the settled path, several lanes at a time. A stage of lanes holds either
 // sections on both stereo channels or consecutive sections of one signal. Two lanes fill an SSE2
-// register, which every x86-64 processor has, and give the plain scalar section's numbers (stepLane)
+// register, which every x86-64 processor has, and give the plain scalar section's numbers
 // bit for bit. Four lanes fill an AVX register and use fused multiply-adds, chosen only when the
 // processor reports AVX2 and FMA at run time; they round differently in the last bits, still in
 // double precision. The kernels live in SectionLanes_sse2.cpp and SectionLanes_avx2.cpp, each
@@ -54,16 +54,6 @@ struct CoefficientSwitches
 
 namespace sectionLanes
 {
-// The plain form: one sample through one lane, as BiquadSection::process does it. The feedback of
-// the output comes last in z1, so that the next sample waits for one multiply and one subtraction.
-inline double stepLane (SectionLanes& s, int lane, double x) noexcept
-{
-    const double y = s.b0[lane] * x + s.z1[lane];
-    s.z1[lane] = s.b1[lane] * x + s.z2[lane] - s.a1[lane] * y;
-    s.z2[lane] = s.b2[lane] * x - s.a2[lane] * y;
-    return y;
-}
-
 // The kernels of one instruction set, `lanes` values a time.
 struct LaneKernels
 {
