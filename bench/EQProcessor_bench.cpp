@@ -75,13 +75,13 @@ public:
             if (configuration == Configuration::cuts)
             {
                 const bool low = i < kNumBands / 2;
-                const int band = processor.addBand (static_cast<int> (low ? FilterShape::LowCut : FilterShape::HighCut),
+                const int band = processor.addBand (low ? FilterShape::LowCut : FilterShape::HighCut,
                                                     low ? 20.0 + 10.0 * i : 12000.0 + 1000.0 * (i - kNumBands / 2), 0.0, 0.707);
                 processor.setBandParameter (band, BandParam::slope, static_cast<float> (kSlopeChoicesDbPerOct.size() - 1));
             }
             else
             {
-                processor.addBand (static_cast<int> (FilterShape::Bell), flatBandFrequency (i), i % 2 == 0 ? 6.0 : -6.0, 1.0);
+                processor.addBand (FilterShape::Bell, flatBandFrequency (i), i % 2 == 0 ? 6.0 : -6.0, 1.0);
             }
         }
         processor.prepareToPlay (sampleRate, blockSize);

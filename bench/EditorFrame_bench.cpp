@@ -61,7 +61,7 @@ public:
 
         for (const auto& b : bands)
         {
-            const int index = processor.addBand (static_cast<int> (b.shape), b.freq, b.gain, b.q);
+            const int index = processor.addBand (b.shape, b.freq, b.gain, b.q);
             processor.setBandParameter (index, BandParam::place, static_cast<float> (b.place));
         }
 

@@ -21,10 +21,10 @@ juce::PopupMenu createBandMenu (EditorModel& model, int band)
 
     juce::PopupMenu menu;
     menu.addSectionHeader ("Band " + juce::String (band + 1));
-    menu.addSubMenu ("Shape", choiceMenu (bandChoiceNames (BandParam::type), kBandMenuShapeBase, settings.type));
+    menu.addSubMenu ("Shape", choiceMenu (bandChoiceNames (BandParam::type), kBandMenuShapeBase, static_cast<int> (settings.type)));
     menu.addSubMenu ("Slope", choiceMenu (bandChoiceNames (BandParam::slope), kBandMenuSlopeBase, slopeChoiceIndex (settings.slopeDbPerOct)),
                      shapeUsesSlope (settings.type));
-    menu.addSubMenu ("Stereo", choiceMenu (bandChoiceNames (BandParam::place), kBandMenuPlaceBase, settings.place));
+    menu.addSubMenu ("Stereo", choiceMenu (bandChoiceNames (BandParam::place), kBandMenuPlaceBase, static_cast<int> (settings.place)));
     menu.addSeparator();
     menu.addItem (kBandMenuOn, "On", true, settings.on);
     menu.addItem (kBandMenuSolo, "Solo (listen to this band)", true, model.soloBand() == band);

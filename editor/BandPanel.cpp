@@ -98,7 +98,7 @@ void BandPanel::refresh()
 
     if (bound)
     {
-        const int shape = model.band (band).type;
+        const auto shape = model.band (band).type;
         gainSlider.setEnabled (shapeUsesGain (shape));
         slopeBox.setEnabled (shapeUsesSlope (shape));
         soloButton.setToggleState (model.soloBand() == band, juce::dontSendNotification);
@@ -255,7 +255,7 @@ bool BandPanel::showsMouseHints() const
 
 void BandPanel::paintSelectedBand (juce::Graphics& g, int band)
 {
-    const int shape = model.band (band).type;
+    const int shape = static_cast<int> (model.band (band).type);
     g.setColour (eqtheme::bandColour (band));
     g.setFont (eqtheme::capsFont (10.5f));
     g.drawText ("BAND " + juce::String (band + 1) + "  /  " + shapeBox.getItemText (shape).toUpperCase(),

@@ -70,7 +70,7 @@ void EditorModel::selectBand (int index)
 int EditorModel::addBand (FilterShape shape, double freq, double gain, double q)
 {
     const Edit edit (*this);
-    const int index = processor.addBand (static_cast<int> (shape), freq, gain, q);
+    const int index = processor.addBand (shape, freq, gain, q);
     if (index >= 0)
         selectBand (index);
     return index;

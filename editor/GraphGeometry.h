@@ -96,10 +96,9 @@ inline double widthHandleFrequency (double freq, double q, int side) noexcept
     return freq * std::pow (2.0, side * bandwidthFromQ (q) / 2.0);
 }
 
-inline bool shapeHasWidthHandles (int shape) noexcept
+inline bool shapeHasWidthHandles (FilterShape shape) noexcept
 {
-    return shape == static_cast<int> (FilterShape::Bell) || shape == static_cast<int> (FilterShape::Notch)
-        || shape == static_cast<int> (FilterShape::BandPass);
+    return shape == FilterShape::Bell || shape == FilterShape::Notch || shape == FilterShape::BandPass;
 }
 
 // The level a band's node is drawn at: the gain of the shapes that have one, the cut's own

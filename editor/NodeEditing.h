@@ -60,7 +60,7 @@ inline juce::StringArray hoverInfoLines (const BandSettings& band, const juce::S
     else
         lines.add (q);
 
-    if (band.place != static_cast<int> (StereoPlacement::Stereo))
-        lines.add (placementNames[band.place]);
+    if (band.place != StereoPlacement::Stereo)
+        lines.add (placementNames[static_cast<int> (band.place)]);
     return lines;
 }

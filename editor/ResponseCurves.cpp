@@ -9,16 +9,14 @@ namespace eqgraph
 {
 namespace
 {
-bool feedsSolidSum (int place) noexcept
+bool feedsSolidSum (StereoPlacement place) noexcept
 {
-    return place == static_cast<int> (StereoPlacement::Stereo) || place == static_cast<int> (StereoPlacement::Mid)
-        || place == static_cast<int> (StereoPlacement::Left);
+    return place == StereoPlacement::Stereo || place == StereoPlacement::Mid || place == StereoPlacement::Left;
 }
 
-bool feedsDashedSum (int place) noexcept
+bool feedsDashedSum (StereoPlacement place) noexcept
 {
-    return place == static_cast<int> (StereoPlacement::Stereo) || place == static_cast<int> (StereoPlacement::Side)
-        || place == static_cast<int> (StereoPlacement::Right);
+    return place == StereoPlacement::Stereo || place == StereoPlacement::Side || place == StereoPlacement::Right;
 }
 } // namespace
 
@@ -57,7 +55,7 @@ void computeResponseCurves (const BandSnapshot& bands, juce::Rectangle<float> pl
             continue;
         }
 
-        if (band.place == static_cast<int> (StereoPlacement::Side) || band.place == static_cast<int> (StereoPlacement::Right))
+        if (band.place == StereoPlacement::Side || band.place == StereoPlacement::Right)
             curves.hasSideOrRightBand = true;
 
         const auto cascade = designBand (band, sampleRate);

@@ -85,7 +85,7 @@ public:
     virtual BandSnapshot getBandSettings() const noexcept = 0;
 
     // The first free slot takes the band, in use and on; -1 when all twelve are in use.
-    virtual int addBand (int shape, double freq, double gain, double q) = 0;
+    virtual int addBand (FilterShape, double freq, double gain, double q) = 0;
     // Takes the band out of use and ends its solo.
     virtual void removeBand (int band) = 0;
 

@@ -28,9 +28,9 @@ struct BandSettings
     double q = 0.707;
     bool on = true;
     bool used = true;
-    int type = static_cast<int> (FilterShape::Bell);
+    FilterShape type = FilterShape::Bell;
     int slopeDbPerOct = 12;
-    int place = static_cast<int> (StereoPlacement::Stereo);
+    StereoPlacement place = StereoPlacement::Stereo;
 };
 
 using BandSnapshot = std::array<BandSettings, kNumBands>;
@@ -52,15 +52,14 @@ inline bool sameBands (const BandSnapshot& a, const BandSnapshot& b) noexcept
     return true;
 }
 
-inline bool shapeUsesGain (int shape) noexcept
+inline bool shapeUsesGain (FilterShape shape) noexcept
 {
-    return shape == static_cast<int> (FilterShape::Bell) || shape == static_cast<int> (FilterShape::LowShelf)
-        || shape == static_cast<int> (FilterShape::HighShelf) || shape == static_cast<int> (FilterShape::TiltShelf);
+    return shape == FilterShape::Bell || shape == FilterShape::LowShelf || shape == FilterShape::HighShelf || shape == FilterShape::TiltShelf;
 }
 
-inline bool shapeUsesSlope (int shape) noexcept
+inline bool shapeUsesSlope (FilterShape shape) noexcept
 {
-    return shape == static_cast<int> (FilterShape::LowCut) || shape == static_cast<int> (FilterShape::HighCut);
+    return shape == FilterShape::LowCut || shape == FilterShape::HighCut;
 }
 
 // Position of a slope in kSlopeChoicesDbPerOct; an unknown slope maps to the default choice (12 dB/oct).

@@ -144,7 +144,7 @@ float EQEngine::processSample (float* const* channels, int numChannels, int inde
 
         ranThisBlock |= 1u << j;
         auto& chains = bandChains[j];
-        placeBand (static_cast<StereoPlacement> (currentBands[j].place), stereo, left, right,
+        placeBand (currentBands[j].place, stereo, left, right,
                    [&chains, count] (int channel, double x) { return runChain (chains[static_cast<size_t> (channel)], count, x); },
                    [mix] (double dry, double wet) { return dry + (wet - dry) * mix; });
     }

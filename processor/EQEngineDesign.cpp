@@ -12,7 +12,7 @@ using namespace eqengine;
 
 EQEngine::AuditionDesign EQEngine::auditionDesignFor (const BandSettings& band) const noexcept
 {
-    const auto shape = static_cast<FilterShape> (band.type);
+    const auto shape = band.type;
     const bool followsBandQ = shape == FilterShape::Bell || shape == FilterShape::Notch || shape == FilterShape::BandPass;
     return { band.freq, followsBandQ ? std::clamp (band.q, 0.3, 50.0) : 0.9 };
 }

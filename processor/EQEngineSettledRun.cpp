@@ -61,7 +61,7 @@ void EQEngine::gatherSettledRun (bool stereo) noexcept
     {
         if (bandMix[j] <= kSilentMix || sectionCount[j] == 0)
             continue;
-        const auto place = stereo ? static_cast<StereoPlacement> (currentBands[j].place) : StereoPlacement::Left;
+        const auto place = stereo ? currentBands[j].place : StereoPlacement::Left;
         if (! isValidPlacement (place))
             continue;
 

@@ -280,14 +280,14 @@ BandSnapshot EQProcessor::readBands() const noexcept
         band.gain = static_cast<double> (raw[paramIndex (BandParam::gain)]->load());
         band.q = static_cast<double> (raw[paramIndex (BandParam::q)]->load());
         band.on = raw[paramIndex (BandParam::on)]->load() > 0.5f;
-        band.type = index (raw[paramIndex (BandParam::type)]->load(), kNumShapes - 1);
+        band.type = static_cast<FilterShape> (index (raw[paramIndex (BandParam::type)]->load(), kNumShapes - 1));
         band.slopeDbPerOct = kSlopeChoicesDbPerOct[static_cast<size_t> (index (raw[paramIndex (BandParam::slope)]->load(), static_cast<int> (kSlopeChoicesDbPerOct.size()) - 1))];
-        band.place = index (raw[paramIndex (BandParam::place)]->load(), kNumPlacements - 1);
+        band.place = static_cast<StereoPlacement> (index (raw[paramIndex (BandParam::place)]->load(), kNumPlacements - 1));
     }
     return bands;
 }
 
-int EQProcessor::addBand (int shape, double freq, double gain, double q)
+int EQProcessor::addBand (FilterShape shape, double freq, double gain, double q)
 {
     const auto bands = readBands();
     const auto free = std::find_if (bands.begin(), bands.end(), [] (const BandSettings& b) { return ! b.used; });

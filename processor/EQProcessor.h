@@ -52,7 +52,7 @@ public:
 
     // Band operations, for the message thread; getBandSettings is also read by the audio thread.
     BandSnapshot getBandSettings() const noexcept override;
-    int addBand (int shape, double freq, double gain, double q) override;
+    int addBand (FilterShape, double freq, double gain, double q) override;
     void removeBand (int band) override;
     void setBandParameter (int band, BandParam, float plainValue) override;
     void beginBandGesture (int band, BandParam) override;

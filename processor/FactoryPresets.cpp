@@ -57,7 +57,7 @@ constexpr std::array<PresetRow, kNumFactoryPresets> kPresetRows { {
 BandSettings templateBand (FilterShape shape, double freq, double gain, double q)
 {
     BandSettings band;
-    band.type = static_cast<int> (shape);
+    band.type = shape;
     band.freq = freq;
     band.gain = gain;
     band.q = q;

@@ -87,7 +87,7 @@ BiquadCoefficients shelfFrom (bool isLowShelf, double sine, double c, double a, 
 // left flat rather than half designed.
 bool designsNothing (const BandSettings& band) noexcept
 {
-    return ! band.used || band.type < 0 || band.type >= kNumShapes
+    return ! band.used || static_cast<int> (band.type) < 0 || static_cast<int> (band.type) >= kNumShapes
         || std::isnan (band.freq) || std::isnan (band.gain) || std::isnan (band.q);
 }
 
@@ -151,7 +151,7 @@ bool prepareSectionDesign (const BandSettings& band, double sampleRate, double r
     if (designsNothing (band))
         return false;
 
-    const auto shape = static_cast<FilterShape> (band.type);
+    const auto shape = band.type;
     if (shape == FilterShape::LowCut || shape == FilterShape::HighCut || shape == FilterShape::TiltShelf)
         return false;
 
@@ -197,7 +197,7 @@ void designBandInto (const BandSettings& band, double sampleRate, BandCascade& c
     const double g = std::clamp (band.gain, -30.0, 30.0);
     const double q = std::clamp (band.q, 0.05, 50.0);
 
-    switch (static_cast<FilterShape> (band.type))
+    switch (band.type)
     {
         case FilterShape::LowCut:  designCut (true, band.slopeDbPerOct, f, q, sampleRate, cascade); break;
         case FilterShape::HighCut: designCut (false, band.slopeDbPerOct, f, q, sampleRate, cascade); break;

@@ -26,7 +26,7 @@ struct Rig
 
     int addBand (FilterShape shape)
     {
-        const int band = processor.addBand (static_cast<int> (shape), 1000.0, 0.0, 1.0);
+        const int band = processor.addBand (shape, 1000.0, 0.0, 1.0);
         editor->refreshFromProcessor();
         return band;
     }

@@ -64,7 +64,7 @@ TEST (EditorModel, OperationsKeepSelectionAndSoloByOneSetOfRules)
     EXPECT_EQ (added, 0);
     EXPECT_EQ (rig.model.selectedBand(), 0);
     EXPECT_TRUE (rig.model.band (0).used) << "shown at once, not at the next tick";
-    EXPECT_EQ (rig.model.band (0).type, static_cast<int> (FilterShape::Notch));
+    EXPECT_EQ (rig.model.band (0).type, FilterShape::Notch);
 
     for (int b = 0; b < kNumBands; ++b)
         rig.control.bands[static_cast<size_t> (b)].used = true;

@@ -14,13 +14,13 @@
 
 namespace
 {
-constexpr auto bell = static_cast<int> (FilterShape::Bell);
-constexpr auto lowShelf = static_cast<int> (FilterShape::LowShelf);
-constexpr auto lowCut = static_cast<int> (FilterShape::LowCut);
-constexpr auto highCut = static_cast<int> (FilterShape::HighCut);
-constexpr auto notch = static_cast<int> (FilterShape::Notch);
-constexpr auto bandPass = static_cast<int> (FilterShape::BandPass);
-constexpr auto tiltShelf = static_cast<int> (FilterShape::TiltShelf);
+constexpr auto bell = FilterShape::Bell;
+constexpr auto lowShelf = FilterShape::LowShelf;
+constexpr auto lowCut = FilterShape::LowCut;
+constexpr auto highCut = FilterShape::HighCut;
+constexpr auto notch = FilterShape::Notch;
+constexpr auto bandPass = FilterShape::BandPass;
+constexpr auto tiltShelf = FilterShape::TiltShelf;
 
 const auto left = leftButton;
 const auto shiftLeft = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
@@ -33,7 +33,7 @@ protected:
     std::unique_ptr<EQEditor> editor = std::make_unique<EQEditor> (processor);
     GraphView& graph = editor->graph();
 
-    int addBand (int shape, double freq, double gain, double q = 1.0)
+    int addBand (FilterShape shape, double freq, double gain, double q = 1.0)
     {
         const auto band = processor.addBand (shape, freq, gain, q);
         editor->refreshFromProcessor();
@@ -78,7 +78,7 @@ TEST_F (GraphInteractionTest, NodeDragSetsWhatTheGeometryGivesForTheTarget)
     struct Case
     {
         const char* name;
-        int shape;
+        FilterShape shape;
         juce::Point<float> offset;
         bool shift;
     };
@@ -173,7 +173,7 @@ TEST_F (GraphInteractionTest, WidthHandleDragChangesOnlyQAndOnlyForShapesWithHan
 {
     struct Case
     {
-        int shape;
+        FilterShape shape;
         double octavesAway; // where the upper handle is dragged to, from the band's frequency
         bool fine;
         double expectedQ;   // 0: the band keeps its Q
@@ -190,7 +190,7 @@ TEST_F (GraphInteractionTest, WidthHandleDragChangesOnlyQAndOnlyForShapesWithHan
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "shape " << c.shape << ", " << c.octavesAway << " octaves, fine " << c.fine);
+        SCOPED_TRACE (testing::Message() << "shape " << static_cast<int> (c.shape) << ", " << c.octavesAway << " octaves, fine " << c.fine);
         for (int b = 0; b < kNumBands; ++b)
             processor.removeBand (b);
         const auto band = addBand (c.shape, 1000.0, 4.0, 0.707);
@@ -366,7 +366,7 @@ TEST_F (GraphInteractionTest, DoubleClickOnEmptySpaceAddsTheFirstFreeBandAtThePo
     struct Case
     {
         double freq, gain;
-        int shape;
+        FilterShape shape;
         double q, expectedGain;
     };
     const Case cases[] = {
@@ -615,7 +615,7 @@ TEST_F (GraphInteractionTest, LateMenuChoiceForABandGoneMeanwhileDoesNothing)
 TEST (NodeEditingText, HoverLinesFollowTheShape)
 {
     const juce::StringArray places { "Stereo", "Mid", "Side", "Left", "Right" };
-    const auto band = [] (int shape, double freq, double gain, double q, int slope, int place)
+    const auto band = [] (FilterShape shape, double freq, double gain, double q, int slope, int place)
     {
         BandSettings b;
         b.type = shape;
@@ -623,7 +623,7 @@ TEST (NodeEditingText, HoverLinesFollowTheShape)
         b.gain = gain;
         b.q = q;
         b.slopeDbPerOct = slope;
-        b.place = place;
+        b.place = static_cast<StereoPlacement> (place);
         return b;
     };
 

@@ -87,7 +87,7 @@ struct GraphRig
 TEST (GraphView, CurvesAreComputedOnceAfterEachChangeAndNotOnOrdinaryRepaints)
 {
     GraphRig rig;
-    const int band = rig.control.addBand (static_cast<int> (FilterShape::Bell), 1000.0, 6.0, 1.0);
+    const int band = rig.control.addBand (FilterShape::Bell, 1000.0, 6.0, 1.0);
     rig.model.refresh();
 
     rig.paint();
@@ -249,7 +249,7 @@ TEST (GraphView, NodesSumsHandlesLegendAndSoloWhereTheGeometryPutsThem)
     EXPECT_GT (rig.pixelsNear (image, legendArea, eqtheme::textMuted, 30), 20);
 
     // Without the Side band, and without solo: no legend, no SOLO, no handles of a cut band.
-    bands[9].place = static_cast<int> (StereoPlacement::Stereo);
+    bands[9].place = StereoPlacement::Stereo;
     rig.control.solo = -1;
     rig.model.selectBand (6);
     const auto plain = rig.paint();

@@ -162,9 +162,9 @@ TEST (ResponseCurves, SnapshotsCompareFieldByFieldWithNaNEqualToNaN)
         [] (BandSettings& s) { s.q = 0.71; },
         [] (BandSettings& s) { s.on = ! s.on; },
         [] (BandSettings& s) { s.used = ! s.used; },
-        [] (BandSettings& s) { s.type = 3; },
+        [] (BandSettings& s) { s.type = FilterShape::LowCut; },
         [] (BandSettings& s) { s.slopeDbPerOct = 24; },
-        [] (BandSettings& s) { s.place = 4; },
+        [] (BandSettings& s) { s.place = StereoPlacement::Right; },
     };
     for (size_t i = 0; i < std::size (edits); ++i)
     {

@@ -79,7 +79,7 @@ TEST (AnalyzerTap, FeedsBeforeAndAfterTheEqualiser)
     for (const int channels : { 1, 2 })
     {
         AudioRig rig (48000.0, channels, 300);
-        rig.processor.addBand (0, 1000.0, 12.0, 1.0);
+        rig.processor.addBand (FilterShape::Bell, 1000.0, 12.0, 1.0);
         rig.run (rig.sine (1000.0, 0.1, 0.1), 4800);
 
         // The first block after activation reaches both queues.
@@ -106,7 +106,7 @@ TEST (AnalyzerTap, FeedsBeforeAndAfterTheEqualiser)
 TEST (AnalyzerTap, SettledBypassFeedsTheSameSignalTwice)
 {
     AudioRig rig (48000.0, 2);
-    rig.processor.addBand (0, 1000.0, 12.0, 1.0);
+    rig.processor.addBand (FilterShape::Bell, 1000.0, 12.0, 1.0);
     rig.setParameter ("bypass", 1.0f);
     rig.run (rig.sine (700.0, 0.3, 0.2), 48000);
     rig.processor.analyzerFeed().active = true;

@@ -34,9 +34,9 @@ TEST (BandOperations, FreshProcessorHasTheFlatTable)
         EXPECT_NEAR (bands[i].q, 0.707, 1e-6);
         EXPECT_TRUE (bands[i].on);
         EXPECT_FALSE (bands[i].used);
-        EXPECT_EQ (bands[i].type, 0);
+        EXPECT_EQ (bands[i].type, FilterShape::Bell);
         EXPECT_EQ (bands[i].slopeDbPerOct, 12);
-        EXPECT_EQ (bands[i].place, 0);
+        EXPECT_EQ (bands[i].place, StereoPlacement::Stereo);
     }
 }
 
@@ -45,7 +45,7 @@ TEST (BandOperations, AddBandWritesTheBandWithUsedLast)
     EQProcessor processor;
     HostRecorder recorder;
     processor.addListener (&recorder);
-    ASSERT_EQ (processor.addBand (static_cast<int> (FilterShape::LowShelf), 250.0, -4.5, 1.3), 0);
+    ASSERT_EQ (processor.addBand (FilterShape::LowShelf, 250.0, -4.5, 1.3), 0);
     processor.removeListener (&recorder);
 
     // Eight complete gestures: freq, gain, q, on, type, slope, place, used (indices within band 0).
@@ -61,12 +61,12 @@ TEST (BandOperations, AddBandWritesTheBandWithUsedLast)
     const auto band = processor.getBandSettings()[0];
     EXPECT_TRUE (band.used);
     EXPECT_TRUE (band.on);
-    EXPECT_EQ (band.type, static_cast<int> (FilterShape::LowShelf));
+    EXPECT_EQ (band.type, FilterShape::LowShelf);
     EXPECT_NEAR (band.freq, 250.0, 0.01);
     EXPECT_NEAR (band.gain, -4.5, 1e-6);
     EXPECT_NEAR (band.q, 1.3, 1e-4);
     EXPECT_EQ (band.slopeDbPerOct, 12);
-    EXPECT_EQ (band.place, 0);
+    EXPECT_EQ (band.place, StereoPlacement::Stereo);
 }
 
 TEST (BandOperations, GainAndSlopeFollowTheShape)
@@ -81,7 +81,7 @@ TEST (BandOperations, GainAndSlopeFollowTheShape)
     {
         SCOPED_TRACE (static_cast<int> (c.shape));
         EQProcessor processor;
-        ASSERT_EQ (processor.addBand (static_cast<int> (c.shape), 1000.0, 6.0, 0.707), 0);
+        ASSERT_EQ (processor.addBand (c.shape, 1000.0, 6.0, 0.707), 0);
         const auto band = processor.getBandSettings()[0];
         EXPECT_NEAR (band.gain, c.expectedGain, 1e-6);
         EXPECT_EQ (band.slopeDbPerOct, c.expectedSlope);
@@ -92,26 +92,26 @@ TEST (BandOperations, FullTableRefusesAndFreedSlotIsReusedFirst)
 {
     EQProcessor processor;
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ (processor.addBand (0, 100.0 * (i + 1), 1.0, 1.0), i);
+        EXPECT_EQ (processor.addBand (FilterShape::Bell, 100.0 * (i + 1), 1.0, 1.0), i);
 
     HostRecorder recorder;
     processor.addListener (&recorder);
-    EXPECT_EQ (processor.addBand (0, 500.0, 3.0, 1.0), -1);
+    EXPECT_EQ (processor.addBand (FilterShape::Bell, 500.0, 3.0, 1.0), -1);
     processor.removeListener (&recorder);
     EXPECT_TRUE (recorder.events.isEmpty());
 
     processor.removeBand (0);
     processor.removeBand (5);
-    EXPECT_EQ (processor.addBand (0, 500.0, 3.0, 1.0), 0);
-    EXPECT_EQ (processor.addBand (0, 600.0, 3.0, 1.0), 5);
-    EXPECT_EQ (processor.addBand (0, 700.0, 3.0, 1.0), -1);
+    EXPECT_EQ (processor.addBand (FilterShape::Bell, 500.0, 3.0, 1.0), 0);
+    EXPECT_EQ (processor.addBand (FilterShape::Bell, 600.0, 3.0, 1.0), 5);
+    EXPECT_EQ (processor.addBand (FilterShape::Bell, 700.0, 3.0, 1.0), -1);
 }
 
 TEST (BandOperations, RemoveBandKeepsSettingsAndEndsItsSolo)
 {
     EQProcessor processor;
-    processor.addBand (0, 1000.0, 6.0, 2.0);
-    processor.addBand (0, 2000.0, 6.0, 2.0);
+    processor.addBand (FilterShape::Bell, 1000.0, 6.0, 2.0);
+    processor.addBand (FilterShape::Bell, 2000.0, 6.0, 2.0);
 
     processor.setSoloBand (1);
     processor.removeBand (0);
@@ -144,9 +144,9 @@ TEST (BandOperations, SetBandParameterUsesPlainUnitsAndIgnoresBandsOutsideTheTab
 
     const auto band = processor.getBandSettings()[3];
     EXPECT_NEAR (band.freq, 440.0, 0.01);
-    EXPECT_EQ (band.type, static_cast<int> (FilterShape::HighCut));
+    EXPECT_EQ (band.type, FilterShape::HighCut);
     EXPECT_EQ (band.slopeDbPerOct, 48);
-    EXPECT_EQ (band.place, static_cast<int> (StereoPlacement::Side));
+    EXPECT_EQ (band.place, StereoPlacement::Side);
 }
 
 TEST (BandOperations, RawChoiceValuesAreTruncatedAndClamped)
@@ -162,9 +162,9 @@ TEST (BandOperations, RawChoiceValuesAreTruncatedAndClamped)
         for (const auto parameter : { BandParam::type, BandParam::slope, BandParam::place })
             processor.parameterState().getRawParameterValue (bandParameterId (0, parameter))->store (c.raw);
         const auto band = processor.getBandSettings()[0];
-        EXPECT_EQ (band.type, c.type);
+        EXPECT_EQ (static_cast<int> (band.type), c.type);
         EXPECT_EQ (band.slopeDbPerOct, c.slope);
-        EXPECT_EQ (band.place, c.place);
+        EXPECT_EQ (static_cast<int> (band.place), c.place);
     }
 
     setRaw (processor, "b0on", 0.0f);
@@ -231,7 +231,7 @@ TEST (BandOperations, TheTailFollowsTheBandsAndTheHostIsTold)
     processor.prepareToPlay (48000.0, 512);
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
 
-    const int band = processor.addBand (static_cast<int> (FilterShape::Bell), 20.0, 6.0, 40.0);
+    const int band = processor.addBand (FilterShape::Bell, 20.0, 6.0, 40.0);
     EXPECT_EQ (processor.changes, 0) << "told once the edit is done, not at each of its writes";
     processor.handleUpdateNowIfNeeded();
     EXPECT_EQ (processor.changes, 1);

@@ -47,20 +47,20 @@ public:
             switch (pick (0, 11))
             {
                 case 0: // added with fresh settings, as the band operations write them
-                    band.type = pick (0, 7);
+                    band.type = static_cast<FilterShape> (pick (0, 7));
                     band.freq = asFloat (std::exp (uniform (std::log (20.0), std::log (20000.0))));
                     band.gain = asFloat (uniform (-24.0, 24.0));
                     band.q = asFloat (std::exp (uniform (std::log (0.1), std::log (40.0))));
                     band.slopeDbPerOct = kSlopeChoicesDbPerOct[static_cast<size_t> (pick (0, 5))];
-                    band.place = pick (0, 4);
+                    band.place = static_cast<StereoPlacement> (pick (0, 4));
                     band.on = true;
                     band.used = true;
                     break;
                 case 1: band.used = false; break;
                 case 2: band.on = ! band.on; break;
-                case 3: band.type = pick (0, 7); break;
+                case 3: band.type = static_cast<FilterShape> (pick (0, 7)); break;
                 case 4: band.slopeDbPerOct = kSlopeChoicesDbPerOct[static_cast<size_t> (pick (0, 5))]; break;
-                case 5: band.place = pick (0, 4); break;
+                case 5: band.place = static_cast<StereoPlacement> (pick (0, 4)); break;
                 case 6: solo = pick (-1, 13); break;
                 case 7: bypassed = ! bypassed; break;
                 case 8: outputDb = asFloat (uniform (-24.0, 12.0)); break;
@@ -203,7 +203,7 @@ TEST (EngineEquivalenceSolo, ShapeChangeOfTheSoloedBandRetunesTheAudition)
         {
             auto& band = bands[static_cast<size_t> (j)];
             band.used = true;
-            band.type = static_cast<int> (j == 3 ? c.from : FilterShape::Bell);
+            band.type = j == 3 ? c.from : FilterShape::Bell;
             band.gain = 6.0;
             band.q = j == 3 ? c.q : 1.0;
         }
@@ -217,12 +217,12 @@ TEST (EngineEquivalenceSolo, ShapeChangeOfTheSoloedBandRetunesTheAudition)
         for (int block = 0; block < 40; ++block)
         {
             if (block == 20)
-                bands[3].type = static_cast<int> (c.to);
+                bands[3].type = c.to;
             pair.runBlock (bands, 0.0, false, 3, 2048, noise);
             if (HasFatalFailure())
                 return;
         }
-        EXPECT_EQ (pair.engine.probe().current[3].type, static_cast<int> (c.to));
+        EXPECT_EQ (pair.engine.probe().current[3].type, c.to);
     }
 }
 
@@ -255,8 +255,8 @@ TEST_P (EngineEquivalenceGlide, ContinuousGlidesSoundLikeThePlainEngine)
     {
         auto& band = bands[static_cast<size_t> (j)];
         band.used = true;
-        band.type = j % kNumShapes;
-        band.place = j / 2 % 5;
+        band.type = static_cast<FilterShape> (j % kNumShapes);
+        band.place = static_cast<StereoPlacement> (j / 2 % 5);
         band.slopeDbPerOct = 24;
     }
     EnginePair pair (44100.0, c.numChannels, c.lanes, bands, 0.0, false);

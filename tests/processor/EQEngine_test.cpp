@@ -16,11 +16,11 @@ constexpr int kBlock = 256;
 BandSettings band (FilterShape shape, double freq, double gain, double q, StereoPlacement place = StereoPlacement::Stereo)
 {
     BandSettings b;
-    b.type = static_cast<int> (shape);
+    b.type = shape;
     b.freq = freq;
     b.gain = gain;
     b.q = q;
-    b.place = static_cast<int> (place);
+    b.place = place;
     return b;
 }
 

@@ -64,14 +64,14 @@ struct ExpectedBand
 void expectBand (const BandSettings& actual, const ExpectedBand& expected, const std::string& where)
 {
     SCOPED_TRACE (where);
-    EXPECT_EQ (actual.type, static_cast<int> (expected.shape));
+    EXPECT_EQ (actual.type, expected.shape);
     EXPECT_DOUBLE_EQ (actual.freq, expected.freq);
     EXPECT_DOUBLE_EQ (actual.gain, expected.gain);
     EXPECT_DOUBLE_EQ (actual.q, expected.q);
     EXPECT_EQ (actual.used, expected.used);
     EXPECT_TRUE (actual.on);
     EXPECT_EQ (actual.slopeDbPerOct, 12);
-    EXPECT_EQ (actual.place, static_cast<int> (StereoPlacement::Stereo));
+    EXPECT_EQ (actual.place, StereoPlacement::Stereo);
 }
 } // namespace
 
@@ -107,7 +107,7 @@ TEST (FactoryPresets, EveryEntryMatchesThePublishedTable)
             EXPECT_FALSE (preset.bands[b].used);
             EXPECT_DOUBLE_EQ (preset.bands[b].freq, flat[b].freq);
             EXPECT_DOUBLE_EQ (preset.bands[b].gain, 0.0);
-            EXPECT_EQ (preset.bands[b].type, static_cast<int> (FilterShape::Bell));
+            EXPECT_EQ (preset.bands[b].type, FilterShape::Bell);
         }
     }
 }
@@ -122,11 +122,11 @@ TEST (FactoryPresets, FlatHasNoBandInUseAtTheSpreadFrequencies)
         EXPECT_NEAR (flat[b].freq, publishedHz[b], 0.005);
         EXPECT_FALSE (flat[b].used);
         EXPECT_TRUE (flat[b].on);
-        EXPECT_EQ (flat[b].type, static_cast<int> (FilterShape::Bell));
+        EXPECT_EQ (flat[b].type, FilterShape::Bell);
         EXPECT_EQ (flat[b].gain, 0.0);
         EXPECT_EQ (flat[b].q, 0.707);
         EXPECT_EQ (flat[b].slopeDbPerOct, 12);
-        EXPECT_EQ (flat[b].place, static_cast<int> (StereoPlacement::Stereo));
+        EXPECT_EQ (flat[b].place, StereoPlacement::Stereo);
     }
 }
 

@@ -302,7 +302,7 @@ TEST (FilterDesign, UnusedBandsAndUnknownShapesDesignToNothing)
     for (int type : { -1, 8, 100 })
     {
         auto settings = makeBand (FilterShape::Bell, 1000.0, 12.0, 1.0);
-        settings.type = type;
+        settings.type = static_cast<FilterShape> (type);
         EXPECT_EQ (designBand (settings, 48000.0).numSections, 0) << "type " << type;
     }
 }
@@ -400,7 +400,7 @@ TEST (FilterDesign, RingingMatchesTheImpulseResponse)
     };
     for (const auto& band : cases)
     {
-        SCOPED_TRACE (testing::Message() << "shape " << band.type << " at " << band.freq << " Hz, Q " << band.q);
+        SCOPED_TRACE (testing::Message() << "shape " << static_cast<int> (band.type) << " at " << band.freq << " Hz, Q " << band.q);
         const auto cascade = designBand (band, rate);
         const double said = ringingSeconds (cascade, rate);
 

@@ -53,12 +53,12 @@ struct FadeCase
 TEST (ProcessBlockSmoothing, AddRemoveAndSwitchFadeWithTenMilliseconds)
 {
     const double e = std::exp (-1.0);
-    const auto addBell = [] (AudioRig& rig) { rig.processor.addBand (0, 1000.0, 6.0, 1.0); };
+    const auto addBell = [] (AudioRig& rig) { rig.processor.addBand (FilterShape::Bell, 1000.0, 6.0, 1.0); };
     const std::vector<FadeCase> cases {
         { "add", [] (AudioRig&) {}, addBell, 1.0 - e },
         { "remove", addBell, [] (AudioRig& rig) { rig.processor.removeBand (0); }, e },
         { "switch off", addBell, [] (AudioRig& rig) { rig.processor.setBandParameter (0, BandParam::on, 0.0f); }, e },
-        { "switch on", [] (AudioRig& rig) { rig.processor.addBand (0, 1000.0, 6.0, 1.0); rig.processor.setBandParameter (0, BandParam::on, 0.0f); },
+        { "switch on", [] (AudioRig& rig) { rig.processor.addBand (FilterShape::Bell, 1000.0, 6.0, 1.0); rig.processor.setBandParameter (0, BandParam::on, 0.0f); },
           [] (AudioRig& rig) { rig.processor.setBandParameter (0, BandParam::on, 1.0f); }, 1.0 - e },
     };
 
@@ -77,21 +77,21 @@ TEST (ProcessBlockSmoothing, AddedBandStartsWithItsFinalSettings)
 {
     AudioRig rig (kRate, 2, 64);
     rig.run (noise, 4800);
-    rig.processor.addBand (static_cast<int> (FilterShape::HighShelf), 5000.0, -4.0, 2.0);
+    rig.processor.addBand (FilterShape::HighShelf, 5000.0, -4.0, 2.0);
     rig.run (noise, 64);
 
     const auto current = rig.processor.probeEngine().current[0];
     EXPECT_NEAR (current.freq, 5000.0, 1e-3);
     EXPECT_FLOAT_EQ (static_cast<float> (current.gain), -4.0f);
     EXPECT_FLOAT_EQ (static_cast<float> (current.q), 2.0f);
-    EXPECT_EQ (current.type, static_cast<int> (FilterShape::HighShelf));
+    EXPECT_EQ (current.type, FilterShape::HighShelf);
     EXPECT_EQ (rig.processor.probeEngine().sectionCount[0], 1);
 }
 
 TEST (ProcessBlockSmoothing, RemovedBandLeavesUseWhenItsFadeEnds)
 {
     AudioRig rig (kRate, 2, 64);
-    rig.processor.addBand (0, 1000.0, 6.0, 1.0);
+    rig.processor.addBand (FilterShape::Bell, 1000.0, 6.0, 1.0);
     rig.run (noise, 4800);
     rig.processor.removeBand (0);
 
@@ -122,14 +122,14 @@ TEST (ProcessBlockSmoothing, StructureChangesFadeOutSwapAndFadeIn)
     const std::vector<StructureCase> cases {
         // A Bell ignores its slope, yet the change still goes through the silent swap.
         { "bell slope", BandParam::slope, 3.0f, [] (const BandSettings& b) { return b.slopeDbPerOct == 24; } },
-        { "shape", BandParam::type, static_cast<float> (FilterShape::LowCut), [] (const BandSettings& b) { return b.type == 3; } },
-        { "placement", BandParam::place, static_cast<float> (StereoPlacement::Side), [] (const BandSettings& b) { return b.place == 2; } },
+        { "shape", BandParam::type, static_cast<float> (FilterShape::LowCut), [] (const BandSettings& b) { return b.type == FilterShape::LowCut; } },
+        { "placement", BandParam::place, static_cast<float> (StereoPlacement::Side), [] (const BandSettings& b) { return b.place == StereoPlacement::Side; } },
     };
 
     for (const auto& c : cases)
     {
         AudioRig rig (kRate, 2, 1);
-        rig.processor.addBand (0, 1000.0, 6.0, 1.0);
+        rig.processor.addBand (FilterShape::Bell, 1000.0, 6.0, 1.0);
         rig.run (noise, 4800);
         rig.processor.setBandParameter (0, c.parameter, c.value);
 
@@ -159,7 +159,7 @@ class ReaddingBeforeTheFadeEnded : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rig.processor.addBand (0, 1000.0, 6.0, 1.0);
+        rig.processor.addBand (FilterShape::Bell, 1000.0, 6.0, 1.0);
         rig.run (noise, 4800);
         rig.processor.removeBand (0);
         rig.run (noise, 96);
@@ -174,7 +174,7 @@ protected:
 
 TEST_F (ReaddingBeforeTheFadeEnded, SameStructureFadesBackInAndGlides)
 {
-    ASSERT_EQ (rig.processor.addBand (0, 4000.0, -3.0, 2.0), 0);
+    ASSERT_EQ (rig.processor.addBand (FilterShape::Bell, 4000.0, -3.0, 2.0), 0);
 
     double lowest = 1.0;
     for (int i = 0; i < 100; ++i)
@@ -191,9 +191,9 @@ TEST_F (ReaddingBeforeTheFadeEnded, SameStructureFadesBackInAndGlides)
 
 TEST_F (ReaddingBeforeTheFadeEnded, OtherShapeGoesThroughThePendingFade)
 {
-    ASSERT_EQ (rig.processor.addBand (static_cast<int> (FilterShape::LowCut), 200.0, 0.0, 0.707), 0);
+    ASSERT_EQ (rig.processor.addBand (FilterShape::LowCut, 200.0, 0.0, 0.707), 0);
 
-    while (rig.processor.probeEngine().current[0].type != static_cast<int> (FilterShape::LowCut))
+    while (rig.processor.probeEngine().current[0].type != FilterShape::LowCut)
     {
         ASSERT_LT (rig.position, 48000) << "the new shape never arrived";
         rig.run (noise, 32);
@@ -211,7 +211,7 @@ TEST_F (ReaddingBeforeTheFadeEnded, OtherShapeGoesThroughThePendingFade)
 TEST (ProcessBlockSmoothing, BlockOfZeroSamplesOnlyRetiresFinishedBands)
 {
     AudioRig rig (kRate, 2, 64);
-    rig.processor.addBand (0, 1000.0, 6.0, 1.0);
+    rig.processor.addBand (FilterShape::Bell, 1000.0, 6.0, 1.0);
     rig.processor.setBandParameter (0, BandParam::on, 0.0f);
     rig.run (noise, 24000); // switched off: silent but still in use
     ASSERT_TRUE (rig.processor.probeEngine().current[0].used);
@@ -235,7 +235,7 @@ TEST (ProcessBlockSmoothing, BypassOffReturnsToTheNeverBypassedOutput)
     AudioRig bypassed (kRate, 2, 32), neverBypassed (kRate, 2, 32);
     for (auto* rig : { &bypassed, &neverBypassed })
     {
-        rig->processor.addBand (0, 1000.0, 6.0, 1.0);
+        rig->processor.addBand (FilterShape::Bell, 1000.0, 6.0, 1.0);
         rig->run (noise, 4800);
     }
     bypassed.setParameter ("bypass", 1.0f);
@@ -268,8 +268,8 @@ TEST (ProcessBlockSmoothing, BypassOffReturnsToTheNeverBypassedOutput)
 TEST (ProcessBlockSmoothing, PrepareSnapsEverythingToItsTarget)
 {
     AudioRig rig (kRate, 2, 64);
-    rig.processor.addBand (0, 1000.0, 6.0, 1.0);
-    rig.processor.addBand (0, 3000.0, 6.0, 1.0);
+    rig.processor.addBand (FilterShape::Bell, 1000.0, 6.0, 1.0);
+    rig.processor.addBand (FilterShape::Bell, 3000.0, 6.0, 1.0);
     rig.processor.setBandParameter (1, BandParam::on, 0.0f);
     rig.setParameter ("output", -6.0f);
     rig.setParameter ("bypass", 1.0f);
@@ -289,7 +289,7 @@ TEST (ProcessBlockSmoothing, PrepareSnapsEverythingToItsTarget)
 TEST (ProcessBlockSmoothing, PrepareForgetsWhatTheFiltersHeld)
 {
     AudioRig rig (kRate, 2, 64);
-    rig.processor.addBand (0, 1000.0, 6.0, 4.0);
+    rig.processor.addBand (FilterShape::Bell, 1000.0, 6.0, 4.0);
     rig.run (noise, 4800);
 
     rig.processor.prepareToPlay (kRate, 64);

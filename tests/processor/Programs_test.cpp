@@ -97,7 +97,7 @@ TEST (Programs, TelephoneReadsBackAsPublished)
         if (b >= 6)
             continue;
         EXPECT_TRUE (bands[b].on);
-        EXPECT_EQ (bands[b].type, static_cast<int> (expected[b].shape));
+        EXPECT_EQ (bands[b].type, expected[b].shape);
         EXPECT_FLOAT_EQ (static_cast<float> (bands[b].freq), expected[b].freq);
         EXPECT_FLOAT_EQ (static_cast<float> (bands[b].gain), expected[b].gain);
         EXPECT_FLOAT_EQ (static_cast<float> (bands[b].q), expected[b].q);
@@ -113,7 +113,7 @@ TEST (Programs, ZeroGainBandsOfAPresetStayOutOfUse)
     for (size_t b : { 0u, 1u, 2u, 3u, 5u })
         EXPECT_TRUE (bands[b].used) << "band " << b;
     EXPECT_FALSE (bands[4].used);
-    EXPECT_EQ (bands[4].type, static_cast<int> (FilterShape::HighShelf));
+    EXPECT_EQ (bands[4].type, FilterShape::HighShelf);
 }
 
 TEST (Programs, CurrentProgramSurvivesLaterEdits)

@@ -44,9 +44,9 @@ TEST (RealtimeSafety, ProcessBlockNeverTouchesTheHeap)
             // Each step edits between blocks, as the message thread does, then runs guarded blocks.
             const std::vector<std::function<void()>> edits {
                 [&] { p.analyzerFeed().active = true; },
-                [&] { p.addBand (static_cast<int> (FilterShape::Bell), 1000.0, 6.0, 2.0); },
-                [&] { p.addBand (static_cast<int> (FilterShape::LowCut), 80.0, 0.0, 0.707); },
-                [&] { p.addBand (static_cast<int> (FilterShape::TiltShelf), 2000.0, -4.0, 0.7); },
+                [&] { p.addBand (FilterShape::Bell, 1000.0, 6.0, 2.0); },
+                [&] { p.addBand (FilterShape::LowCut, 80.0, 0.0, 0.707); },
+                [&] { p.addBand (FilterShape::TiltShelf, 2000.0, -4.0, 0.7); },
                 [&] { p.setBandParameter (0, BandParam::freq, 3000.0f); p.setBandParameter (0, BandParam::gain, -9.0f); p.setBandParameter (0, BandParam::q, 5.0f); },
                 [&] { p.setBandParameter (1, BandParam::slope, 5.0f); },
                 [&] { p.setBandParameter (0, BandParam::type, static_cast<float> (FilterShape::Notch)); },
@@ -58,7 +58,7 @@ TEST (RealtimeSafety, ProcessBlockNeverTouchesTheHeap)
                 [&] { rig.setParameter ("bypass", 1.0f); },
                 [&] { rig.setParameter ("output", -12.0f); rig.setParameter ("bypass", 0.0f); },
                 [&] { p.removeBand (1); },
-                [&] { p.addBand (static_cast<int> (FilterShape::HighCut), 9000.0, 0.0, 1.0); },
+                [&] { p.addBand (FilterShape::HighCut, 9000.0, 0.0, 1.0); },
                 [&] { p.setCurrentProgram (13); },
                 [&] { p.setStateInformation (savedState.getData(), static_cast<int> (savedState.getSize())); },
                 [&] { p.analyzerFeed().active = false; },

@@ -186,9 +186,9 @@ TEST (SavedState, SixBandBlocksGetTheirFixedShapes)
         {
             SCOPED_TRACE ("band " + std::to_string (b));
             EXPECT_TRUE (bands[b].used);
-            EXPECT_EQ (bands[b].type, static_cast<int> (shapes[b]));
+            EXPECT_EQ (bands[b].type, shapes[b]);
             EXPECT_EQ (bands[b].slopeDbPerOct, 12);
-            EXPECT_EQ (bands[b].place, static_cast<int> (StereoPlacement::Stereo));
+            EXPECT_EQ (bands[b].place, StereoPlacement::Stereo);
             EXPECT_NEAR (bands[b].freq, 50.0 * static_cast<double> (b + 1), 1.0e-3);
             EXPECT_NEAR (bands[b].gain, static_cast<double> (b) - 2.5, 1.0e-6);
             EXPECT_NEAR (bands[b].q, 0.5 + static_cast<double> (b), 1.0e-5);
@@ -216,7 +216,7 @@ TEST (SavedState, PresentVersionBlocksAreTakenAsStored)
 
     const auto bands = processor.getBandSettings();
     EXPECT_TRUE (bands[0].used);
-    EXPECT_EQ (bands[0].type, static_cast<int> (FilterShape::BandPass));
+    EXPECT_EQ (bands[0].type, FilterShape::BandPass);
     for (size_t b = 1; b < bands.size(); ++b)
         EXPECT_FALSE (bands[b].used) << "band " << b;
 }

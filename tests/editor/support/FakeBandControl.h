@@ -21,7 +21,7 @@ struct FakeBandControl : BandControl
 
     BandSnapshot getBandSettings() const noexcept override { return bands; }
 
-    int addBand (int shape, double freq, double gain, double q) override
+    int addBand (FilterShape shape, double freq, double gain, double q) override
     {
         for (int b = 0; b < kNumBands; ++b)
         {
@@ -54,9 +54,9 @@ struct FakeBandControl : BandControl
             case BandParam::q: b.q = plainValue; break;
             case BandParam::on: b.on = plainValue > 0.5f; break;
             case BandParam::used: b.used = plainValue > 0.5f; break;
-            case BandParam::type: b.type = static_cast<int> (plainValue); break;
+            case BandParam::type: b.type = static_cast<FilterShape> (static_cast<int> (plainValue)); break;
             case BandParam::slope: b.slopeDbPerOct = kSlopeChoicesDbPerOct[static_cast<size_t> (plainValue)]; break;
-            case BandParam::place: b.place = static_cast<int> (plainValue); break;
+            case BandParam::place: b.place = static_cast<StereoPlacement> (static_cast<int> (plainValue)); break;
         }
     }
 

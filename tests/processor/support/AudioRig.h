@@ -120,12 +120,12 @@ inline BandSettings makeBand (FilterShape shape, double freq, double gain, doubl
                               StereoPlacement place = StereoPlacement::Stereo)
 {
     BandSettings band;
-    band.type = static_cast<int> (shape);
+    band.type = shape;
     band.freq = freq;
     band.gain = gain;
     band.q = q;
     band.slopeDbPerOct = slope;
-    band.place = static_cast<int> (place);
+    band.place = place;
     return band;
 }
 

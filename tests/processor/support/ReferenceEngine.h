@@ -99,7 +99,7 @@ public:
         if (auditionBand < 0)
             return;
         const auto& s = currentBands[static_cast<size_t> (auditionBand)];
-        const bool followsQ = s.type == 0 || s.type == 5 || s.type == 6;
+        const bool followsQ = s.type == FilterShape::Bell || s.type == FilterShape::Notch || s.type == FilterShape::BandPass;
         const auto c = designBandPass (s.freq, followsQ ? std::clamp (s.q, 0.3, 50.0) : 0.9, sampleRate);
         auditionFilter[0].set (c);
         auditionFilter[1].set (c);
@@ -141,7 +141,7 @@ public:
                         x = bandChains[j][static_cast<size_t> (channel)][static_cast<size_t> (s)].process (x);
                     return x;
                 };
-                const int place = currentBands[j].place;
+                const int place = static_cast<int> (currentBands[j].place);
                 if (numChannels < 2 || place == 0)
                 {
                     double y = run (0, left);
