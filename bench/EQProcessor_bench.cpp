@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+namespace velqor
+{
 // Cost of EQProcessor per frame at 48 kHz in 512-frame blocks, next to its floor: a bare scalar
 // double-precision transposed-direct-form-II cascade of exactly the sections the same bands design,
 // run on the same channels (both of a stereo frame, or the one of a mono frame), with no smoothing
@@ -337,9 +339,11 @@ void printSummary (const CollectingReporter& reporter)
                  "Ratio = ns/frame / floor at the same rank; target = the largest best-decile ratio allowed.\n");
 }
 } // namespace
+} // namespace velqor
 
 int main (int argc, char** argv)
 {
+    using namespace velqor;
     const juce::ScopedJuceInitialiser_GUI framework;
 
     for (const auto& c : cases)

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace velqor
+{
 // Cost of one editor frame on the message thread, painted the way the software renderer paints a
 // window on Linux: the editor's look-and-feel makes a software context on an ARGB image and the
 // whole editor is painted into it. Twelve bands in use, Stereo and Side placements (both sums and
@@ -204,9 +206,11 @@ void printSummary (const std::map<std::string, Figures>& results)
     std::printf ("Targets: tick + ordinary repaint, and what a repaint that recomputes the curves adds to an ordinary one.\n");
 }
 } // namespace
+} // namespace velqor
 
 int main (int argc, char** argv)
 {
+    using namespace velqor;
     const juce::ScopedJuceInitialiser_GUI framework;
     std::map<std::string, Figures> results;
 

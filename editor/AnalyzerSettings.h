@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 
+namespace velqor
+{
 // The analyser settings saved in the processor, turned into what the analysers run with. Values
 // out of range (an older or damaged state) are clamped, never used as indices.
-namespace analyzersettings
+namespace analyzer
 {
 inline constexpr int kMaxMode = kMaxAnalyzerMode;
 inline constexpr int kMaxResolution = kMaxAnalyzerResolution;
@@ -27,4 +29,5 @@ inline int displayPoints (float plotWidth) noexcept
 {
     return std::clamp (static_cast<int> (plotWidth) / 2, 64, 1200);
 }
-} // namespace analyzersettings
+} // namespace analyzer
+} // namespace velqor

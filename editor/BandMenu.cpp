@@ -3,6 +3,8 @@
 #include "editor/EditorModel.h"
 #include "processor/ParameterLayout.h"
 
+namespace velqor
+{
 namespace
 {
 // A submenu with one item per choice, numbered from base, the current choice ticked.
@@ -54,3 +56,4 @@ void applyBandMenuResult (EditorModel& model, int band, int result)
     else if (result == kBandMenuRemove)
         model.removeBand (band);
 }
+} // namespace velqor

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace velqor
+{
 class EditorModel;
 
 // The right-click menu of a band on the graph: what it offers and what a chosen item does.
@@ -23,3 +25,4 @@ juce::PopupMenu createBandMenu (EditorModel&, int band);
 // Carries out a chosen item (0: dismissed) for the band. The choice arrives after the menu closes,
 // so a band that has gone out of use meanwhile, or an index outside the bands, is left alone.
 void applyBandMenuResult (EditorModel&, int band, int result);
+} // namespace velqor

@@ -5,6 +5,8 @@
 #include "theme/Fonts.h"
 #include "theme/Palette.h"
 
+namespace velqor
+{
 namespace
 {
 constexpr int kSlotSize = 26, kSlotPitch = 32, kGridX = 20, kGridY = 40, kSlotsPerRow = 6;
@@ -133,7 +135,7 @@ void BandPanel::bindTo (int band)
     // A slider attachment installs the parameter's own texts; ours go back on top.
     installValueTexts();
 
-    const auto colour = eqtheme::bandColour (band);
+    const auto colour = theme::bandColour (band);
     for (auto* knob : { &freqSlider, &gainSlider, &qSlider })
     {
         knob->updateText();
@@ -200,12 +202,12 @@ void BandPanel::resized()
 //==============================================================================
 void BandPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (eqtheme::panel);
-    g.setColour (eqtheme::outline);
+    g.fillAll (theme::panel);
+    g.setColour (theme::outline);
     g.drawHorizontalLine (0, 0.0f, static_cast<float> (getWidth()));
 
-    g.setColour (eqtheme::textMuted);
-    g.setFont (eqtheme::capsFont (10.5f));
+    g.setColour (theme::textMuted);
+    g.setFont (theme::capsFont (10.5f));
     g.drawText ("BANDS", 20, 14, 120, 16, juce::Justification::centredLeft, true);
 
     for (int band = 0; band < kNumBands; ++band)
@@ -213,7 +215,7 @@ void BandPanel::paint (juce::Graphics& g)
         const auto& settings = model.band (band);
         const auto slot = slotBounds (band);
         const auto square = slot.toFloat();
-        const auto colour = eqtheme::bandColour (band);
+        const auto colour = theme::bandColour (band);
 
         juce::Colour numberColour;
         if (settings.used)
@@ -225,21 +227,21 @@ void BandPanel::paint (juce::Graphics& g)
                 g.setColour (juce::Colours::white);
                 g.drawEllipse (square.getX() - 2.5f, square.getY() - 2.5f, 31.0f, 31.0f, 1.5f);
             }
-            numberColour = settings.on ? juce::Colour (0xff0d1014) : eqtheme::text;
+            numberColour = settings.on ? juce::Colour (0xff0d1014) : theme::text;
         }
         else
         {
-            g.setColour (eqtheme::outline);
+            g.setColour (theme::outline);
             g.drawEllipse (square.getX() + 0.5f, square.getY() + 0.5f, 25.0f, 25.0f, 1.0f);
-            numberColour = eqtheme::textMuted.withAlpha (0.6f);
+            numberColour = theme::textMuted.withAlpha (0.6f);
         }
 
         g.setColour (numberColour);
-        g.setFont (eqtheme::displayFont (11.5f, true));
+        g.setFont (theme::displayFont (11.5f, true));
         g.drawText (juce::String (band + 1), slot, juce::Justification::centred, true);
     }
 
-    g.setColour (eqtheme::outline);
+    g.setColour (theme::outline);
     g.drawVerticalLine (246, 14.0f, static_cast<float> (getHeight() - 14));
 
     if (const int band = model.selectedBand(); band >= 0)
@@ -256,12 +258,12 @@ bool BandPanel::showsMouseHints() const
 void BandPanel::paintSelectedBand (juce::Graphics& g, int band)
 {
     const int shape = static_cast<int> (model.band (band).type);
-    g.setColour (eqtheme::bandColour (band));
-    g.setFont (eqtheme::capsFont (10.5f));
+    g.setColour (theme::bandColour (band));
+    g.setFont (theme::capsFont (10.5f));
     g.drawText ("BAND " + juce::String (band + 1) + "  /  " + shapeBox.getItemText (shape).toUpperCase(),
                 kHeaderX, 14, 300, 16, juce::Justification::centredLeft, true);
 
-    g.setColour (eqtheme::textMuted);
+    g.setColour (theme::textMuted);
     const char* const captions[] { "SHAPE", "SLOPE", "STEREO" };
     for (int i = 0; i < 3; ++i)
         g.drawText (captions[i], kHeaderX, shapeBox.getY() + kRowHeight * i, 56, shapeBox.getHeight(), juce::Justification::centredLeft, true);
@@ -275,15 +277,15 @@ void BandPanel::paintSelectedBand (juce::Graphics& g, int band)
 
     const int right = removeButton.getRight();
     const int width = getWidth() - right - 54;
-    g.setColour (eqtheme::outline);
+    g.setColour (theme::outline);
     g.drawVerticalLine (right + 18, 14.0f, static_cast<float> (getHeight() - 14));
 
-    g.setColour (eqtheme::textMuted);
-    g.setFont (eqtheme::capsFont (10.0f));
+    g.setColour (theme::textMuted);
+    g.setFont (theme::capsFont (10.0f));
     g.drawText ("MOUSE", right + 34, 14, width, 16, juce::Justification::centredLeft, true);
 
-    g.setColour (eqtheme::textDim);
-    g.setFont (eqtheme::textFont (12.5f));
+    g.setColour (theme::textDim);
+    g.setFont (theme::textFont (12.5f));
     for (int k = 0; k < 4; ++k)
         g.drawText (kMouseHints[k], right + 34, 36 + 21 * k, width, 18, juce::Justification::centredLeft, true);
 }
@@ -292,16 +294,17 @@ void BandPanel::paintHelp (juce::Graphics& g)
 {
     const int width = getWidth() - 280;
 
-    g.setColour (eqtheme::textDim);
-    g.setFont (eqtheme::textFont (14.0f, true));
+    g.setColour (theme::textDim);
+    g.setFont (theme::textFont (14.0f, true));
     g.drawText ("Select a band, or double-click the display to add one.", kHeaderX, 22, width, 22, juce::Justification::centredLeft, true);
 
     // Wrapped at full width: a scale of 0 would mean the framework's default squeeze (70 %), which
     // crams the help onto one condensed line at the default window width.
-    g.setColour (eqtheme::textMuted);
-    g.setFont (eqtheme::textFont (13.0f));
+    g.setColour (theme::textMuted);
+    g.setFont (theme::textFont (13.0f));
     g.drawFittedText ("Drag a node to move it  /  Shift-drag: fine  /  Mouse wheel: Q  /  Drag the side handles: width  /  "
                       "Alt-click: on/off  /  Right-click: shape, slope, stereo, solo  /  Double-click a node: remove  /  "
                       "Delete key: remove selected",
                       kHeaderX, 50, width, 48, juce::Justification::topLeft, 3, 1.0f);
 }
+} // namespace velqor

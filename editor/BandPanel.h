@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace velqor
+{
 // The strip along the bottom of the editor: the twelve band slots, "+", and the selected band's
 // controls bound to its parameters. It follows the model. Message thread only.
 class BandPanel : public juce::Component,
@@ -56,3 +58,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandPanel)
 };
+} // namespace velqor

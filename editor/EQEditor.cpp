@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace velqor
+{
 namespace
 {
 constexpr int kFifoScratchSize = 8192;
@@ -37,7 +39,7 @@ EQEditor::EQEditor (EQProcessor& p)
 
     // Setting the limits already resizes the window, and every resize is saved into the settings,
     // so the saved size has to be read before.
-    using namespace editorlayout;
+    using namespace layout;
     auto& settings = processor.editorSettings();
     const int width = std::clamp (settings.uiWidth.load(), kMinWidth, kMaxWidth);
     const int height = std::clamp (settings.uiHeight.load(), kMinHeight, kMaxHeight);
@@ -68,7 +70,7 @@ EQEditor::~EQEditor()
 //==============================================================================
 void EQEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (eqtheme::background);
+    g.fillAll (theme::background);
 }
 
 void EQEditor::resized()
@@ -76,8 +78,8 @@ void EQEditor::resized()
     processor.editorSettings().uiWidth = getWidth();
     processor.editorSettings().uiHeight = getHeight();
 
-    const auto layout = editorlayout::computeLayout (getWidth(), getHeight());
-    bar.setBounds (0, 0, getWidth(), editorlayout::kTopBarHeight);
+    const auto layout = layout::computeLayout (getWidth(), getHeight());
+    bar.setBounds (0, 0, getWidth(), layout::kTopBarHeight);
     panel.setBounds (layout.bandPanel);
     graphView.setBounds (layout.graph);
 }
@@ -189,8 +191,8 @@ void EQEditor::refreshFromProcessor()
     const int mode = settings.analyzerMode;
     processor.analyzerFeed().active = mode > 0;
 
-    const double rate = eqgraph::graphSampleRate (processor.getSampleRate());
-    const int order = analyzersettings::fftOrder (settings.analyzerResolution);
+    const double rate = graph::graphSampleRate (processor.getSampleRate());
+    const int order = analyzer::fftOrder (settings.analyzerResolution);
     pre.prepare (order, rate);
     post.prepare (order, rate);
 
@@ -200,8 +202,8 @@ void EQEditor::refreshFromProcessor()
     bool spectrumMoved = false;
     if (mode > 0)
     {
-        const int points = analyzersettings::displayPoints (graphView.getPlotArea().getWidth());
-        const float decay = analyzersettings::decay (settings.analyzerSpeed);
+        const int points = analyzer::displayPoints (graphView.getPlotArea().getWidth());
+        const float decay = analyzer::decay (settings.analyzerSpeed);
         spectrumMoved = post.computeSpectrum (points, decay);
         if (mode == 2)
             spectrumMoved = pre.computeSpectrum (points, decay) || spectrumMoved;
@@ -212,3 +214,4 @@ void EQEditor::refreshFromProcessor()
     bar.refresh();
     graphView.refresh (spectrumMoved);
 }
+} // namespace velqor

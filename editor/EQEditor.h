@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace velqor
+{
 class AnalyzerFifo;
 class EQProcessor;
 
@@ -52,7 +54,7 @@ private:
     std::optional<bool> keysHeld;
 
     EQProcessor& processor;
-    eqtheme::LookAndFeel theme;
+    theme::LookAndFeel theme;
     EditorModel editorModel;
     SpectrumAnalyzer pre, post;
     TopBar bar;
@@ -63,3 +65,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQEditor)
 };
+} // namespace velqor

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 
+namespace velqor
+{
 // Where the editor's pieces go for a given window size. Pure, so the table can be checked without a window.
-namespace editorlayout
+namespace layout
 {
 inline constexpr int kTopBarHeight = 56;
 inline constexpr int kBandPanelHeight = 138;
@@ -81,4 +83,5 @@ inline Layout computeLayout (int width, int height)
     layout.graph = area.reduced (14, 10);
     return layout;
 }
-} // namespace editorlayout
+} // namespace layout
+} // namespace velqor

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace velqor
+{
 class EditorModel::Edit
 {
 public:
@@ -214,3 +216,4 @@ void EditorModel::update (ModelChange change)
     if (change.any())
         listeners.call ([&change] (Listener& l) { l.modelChanged (change); });
 }
+} // namespace velqor

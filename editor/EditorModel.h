@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace velqor
+{
 // What changed since the pieces last heard, so that each redoes and repaints only its share.
 struct ModelChange
 {
@@ -116,3 +118,4 @@ private:
     bool restoring = false;
     juce::ListenerList<Listener> listeners;
 };
+} // namespace velqor

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace velqor
+{
 // The position a drag has reached, moving a tenth as far as the mouse while Shift is held.
 // Scaling each movement (rather than the distance from the press) lets Shift be pressed or
 // released in the middle of a drag without the value jumping. Knobs and graph nodes share it.
@@ -22,3 +24,4 @@ public:
 private:
     juce::Point<float> lastMouse, position;
 };
+} // namespace velqor

@@ -1,5 +1,7 @@
 #include "editor/FineDragSlider.h"
 
+namespace velqor
+{
 FineDragSlider::FineDragSlider (EditorModel& m) : model (m)
 {
 }
@@ -20,3 +22,4 @@ void FineDragSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::Mous
     const EditorModel::WheelTurn turn (model);
     juce::Slider::mouseWheelMove (e, wheel);
 }
+} // namespace velqor

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace velqor
+{
 // A knob of the window: its drag moves a tenth as far while Shift is held (the framework's slider
 // has no fine mode of its own), and its wheel turns are wheel turns of the model's history.
 class FineDragSlider : public juce::Slider
@@ -20,3 +22,4 @@ private:
     EditorModel& model;
     FineDrag drag;
 };
+} // namespace velqor

@@ -10,11 +10,13 @@
 #include <array>
 #include <cmath>
 
+namespace velqor
+{
 // Geometry of the response graph as pure functions of the plot rectangle and the display range:
 // frequency and level to pixels and back, node and width-handle positions, grid steps. The x axis
 // spans 20 Hz to 20 kHz logarithmically; the y axis is linear in dB with 0 dB in the middle and
 // the range's ends 18 px inside the top and bottom edges.
-namespace eqgraph
+namespace graph
 {
 inline constexpr double kLowestFrequency = kMinFrequencyHz;
 inline constexpr double kHighestFrequency = kMaxFrequencyHz;
@@ -134,4 +136,5 @@ inline bool isDrawableBand (const BandSettings& band) noexcept
 {
     return band.used && std::isfinite (band.freq) && std::isfinite (band.gain) && std::isfinite (band.q);
 }
-} // namespace eqgraph
+} // namespace graph
+} // namespace velqor

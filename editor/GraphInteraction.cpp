@@ -7,6 +7,8 @@
 #include "theme/Fonts.h"
 #include "theme/Palette.h"
 
+namespace velqor
+{
 namespace
 {
 // Writes a plain value inside a gesture the caller holds open. A value that is not finite (from a
@@ -34,7 +36,7 @@ BandSettings liveBand (EditorModel& model, int band)
 int widthHandleAt (const GraphView& graph, const EditorModel& model, juce::Point<float> position)
 {
     const auto selected = model.selectedBand();
-    if (! graph.hasUsablePlot() || ! model.isUsed (selected) || ! eqgraph::shapeHasWidthHandles (model.band (selected).type))
+    if (! graph.hasUsablePlot() || ! model.isUsed (selected) || ! graph::shapeHasWidthHandles (model.band (selected).type))
         return 0;
 
     const auto node = graph.nodePosition (selected);
@@ -113,7 +115,7 @@ void GraphView::mouseMove (const juce::MouseEvent& e)
 
     const auto h = bandAt (e.position);
     const auto selected = model.selectedBand();
-    if (! model.isUsed (selected) || h >= 0 || ! eqgraph::shapeHasWidthHandles (model.band (selected).type))
+    if (! model.isUsed (selected) || h >= 0 || ! graph::shapeHasWidthHandles (model.band (selected).type))
     {
         hoverBand = h;
         setMouseCursor (h >= 0 ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::CrosshairCursor);
@@ -199,7 +201,7 @@ void GraphView::mouseDrag (const juce::MouseEvent& e)
     {
         const auto delta = position - mouseDownPosition;
         const auto freq = frequencyForX (xForFrequency (dragStartFreq) + delta.x);
-        writeBandParameter (control, dragBand, BandParam::freq, std::clamp (freq, eqgraph::kLowestFrequency, eqgraph::kHighestFrequency));
+        writeBandParameter (control, dragBand, BandParam::freq, std::clamp (freq, graph::kLowestFrequency, graph::kHighestFrequency));
 
         if (shapeUsesGain (live.type))
         {
@@ -279,7 +281,7 @@ void GraphView::drawHoverInfo (juce::Graphics& g)
     {
         const auto lines = hoverInfoLines (model.band (band), bandChoiceNames (BandParam::place));
         const auto node = nodePosition (band);
-        const auto colour = eqtheme::kBandColours[static_cast<size_t> (band)];
+        const auto colour = theme::kBandColours[static_cast<size_t> (band)];
 
         constexpr float width = 150.0f, lineHeight = 18.0f;
         const auto height = static_cast<float> (lines.size()) * lineHeight + 10.0f;
@@ -291,15 +293,15 @@ void GraphView::drawHoverInfo (juce::Graphics& g)
             top = node.y + 14.0f;
 
         const juce::Rectangle<float> box (left, top, width, height);
-        g.setColour (eqtheme::panel.withAlpha (0.92f));
+        g.setColour (theme::panel.withAlpha (0.92f));
         g.fillRoundedRectangle (box, 7.0f);
         g.setColour (colour.withAlpha (0.8f));
         g.drawRoundedRectangle (box, 7.0f, 1.0f);
 
-        g.setFont (eqtheme::displayFont (13.5f));
+        g.setFont (theme::displayFont (13.5f));
         for (int i = 0; i < lines.size(); ++i)
         {
-            g.setColour (i == 0 ? eqtheme::text : eqtheme::textDim);
+            g.setColour (i == 0 ? theme::text : theme::textDim);
             g.drawText (lines[i], juce::Rectangle<float> (left + 10.0f, top + 5.0f + lineHeight * static_cast<float> (i), 130.0f, lineHeight),
                         juce::Justification::centredLeft, true);
         }
@@ -311,10 +313,11 @@ void GraphView::drawHoverInfo (juce::Graphics& g)
 
     const auto freq = frequencyForX (lastMousePosition.x);
     const juce::String gap ("   ");
-    g.setFont (eqtheme::displayFont (12.5f));
-    g.setColour (eqtheme::textDim);
+    g.setFont (theme::displayFont (12.5f));
+    g.setColour (theme::textDim);
     g.drawText (formatFrequency (freq) + gap + noteName (freq) + gap + formatGain (dbForY (lastMousePosition.y)),
                 juce::Rectangle<float> (plotArea.getX() + 12.0f, plotArea.getY() + 8.0f, std::max (0.0f, plotArea.getWidth() - 24.0f),
                                         std::min (16.0f, std::max (0.0f, plotArea.getHeight() - 16.0f))),
                 juce::Justification::centredLeft, true);
 }
+} // namespace velqor

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace velqor
+{
 namespace
 {
 constexpr float kCornerSize = 10.0f;
@@ -66,12 +68,12 @@ GraphView::GraphView (EditorModel& m, const EditorSettings& s, const SpectrumAna
       settings (s),
       preAnalyzer (pre),
       postAnalyzer (post),
-      gridFont (eqtheme::displayFont (11.0f)),
-      numberFont (eqtheme::displayFont (11.0f, true)),
-      legendFont (eqtheme::capsFont (10.0f)),
-      soloFont (eqtheme::capsFont (9.5f)),
-      headlineFont (eqtheme::textFont (15.0f, true)),
-      hintFont (eqtheme::textFont (13.0f)),
+      gridFont (theme::displayFont (11.0f)),
+      numberFont (theme::displayFont (11.0f, true)),
+      legendFont (theme::capsFont (10.0f)),
+      soloFont (theme::capsFont (9.5f)),
+      headlineFont (theme::textFont (15.0f, true)),
+      hintFont (theme::textFont (13.0f)),
       frequencyTexts { "20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k" },
       numberTexts (makeNumberTexts()),
       legendText ("SOLID: STEREO / MID / LEFT    DASHED: SIDE / RIGHT"),
@@ -148,28 +150,28 @@ void GraphView::resized()
                                 plot.withTop (plot.getBottom() - corner).withWidth (corner),
                                 plot.withTrimmedLeft (plot.getWidth() - corner).withTrimmedTop (plot.getHeight() - corner) })
         spectrumClip.subtract (square);
-    backgroundGradient = juce::ColourGradient::vertical (eqtheme::graphTop, plotArea.getY(), eqtheme::graphBottom, plotArea.getBottom());
-    spectrumGradient = juce::ColourGradient::vertical (eqtheme::spectrum.withAlpha (0.3f), plotArea.getY(),
-                                                       eqtheme::spectrum.withAlpha (0.04f), plotArea.getBottom());
+    backgroundGradient = juce::ColourGradient::vertical (theme::graphTop, plotArea.getY(), theme::graphBottom, plotArea.getBottom());
+    spectrumGradient = juce::ColourGradient::vertical (theme::spectrum.withAlpha (0.3f), plotArea.getY(),
+                                                       theme::spectrum.withAlpha (0.04f), plotArea.getBottom());
 }
 
-double GraphView::displayRangeDb() const { return eqgraph::displayRangeDb (settings.displayRange); }
-double GraphView::sampleRate() const { return eqgraph::graphSampleRate (model.processingRate()); }
-bool GraphView::hasUsablePlot() const noexcept { return eqgraph::isUsablePlot (plotArea); }
-float GraphView::xForFrequency (double hz) const { return eqgraph::xForFrequency (plotArea, hz); }
-double GraphView::frequencyForX (float x) const { return eqgraph::frequencyForX (plotArea, x); }
-float GraphView::yForDb (double db) const { return eqgraph::yForDb (plotArea, displayRangeDb(), db); }
-double GraphView::dbForY (float y) const { return eqgraph::dbForY (plotArea, displayRangeDb(), y); }
+double GraphView::displayRangeDb() const { return graph::displayRangeDb (settings.displayRange); }
+double GraphView::sampleRate() const { return graph::graphSampleRate (model.processingRate()); }
+bool GraphView::hasUsablePlot() const noexcept { return graph::isUsablePlot (plotArea); }
+float GraphView::xForFrequency (double hz) const { return graph::xForFrequency (plotArea, hz); }
+double GraphView::frequencyForX (float x) const { return graph::frequencyForX (plotArea, x); }
+float GraphView::yForDb (double db) const { return graph::yForDb (plotArea, displayRangeDb(), db); }
+double GraphView::dbForY (float y) const { return graph::dbForY (plotArea, displayRangeDb(), y); }
 
 juce::Point<float> GraphView::nodePosition (int band) const
 {
-    return eqgraph::nodePosition (plotArea, displayRangeDb(), model.band (band), sampleRate());
+    return graph::nodePosition (plotArea, displayRangeDb(), model.band (band), sampleRate());
 }
 
 float GraphView::widthHandleX (int band, int side) const
 {
     const auto& b = model.band (band);
-    return xForFrequency (eqgraph::widthHandleFrequency (b.freq, b.q, side));
+    return xForFrequency (graph::widthHandleFrequency (b.freq, b.q, side));
 }
 
 //==============================================================================
@@ -204,7 +206,7 @@ void GraphView::updateCurves()
     if (! hasUsablePlot())
         return;
 
-    eqgraph::computeResponseCurves (cachedBands, plotArea, rate, curves);
+    graph::computeResponseCurves (cachedBands, plotArea, rate, curves);
     hasSideOrRightBand = curves.hasSideOrRightBand;
 
     const float y0 = yForDb (0.0);
@@ -294,7 +296,7 @@ void GraphView::paint (juce::Graphics& g)
 
 void GraphView::drawOutline (juce::Graphics& g)
 {
-    g.setColour (eqtheme::outline);
+    g.setColour (theme::outline);
     g.drawRoundedRectangle (plotArea, kCornerSize, 1.0f);
 }
 
@@ -335,7 +337,7 @@ void GraphView::drawOverlay (juce::Graphics& g)
 // need not paint behind it on each of its repaints.
 void GraphView::drawBackground (juce::Graphics& g)
 {
-    g.fillAll (eqtheme::background);
+    g.fillAll (theme::background);
     g.setGradientFill (backgroundGradient);
     g.fillRoundedRectangle (plotArea, kCornerSize);
 }
@@ -377,7 +379,7 @@ void GraphView::drawGrid (juce::Graphics& g)
         for (int i = 1; i <= 9; ++i)
         {
             const double f = i * decade;
-            if (f < eqgraph::kLowestFrequency || f > eqgraph::kHighestFrequency)
+            if (f < graph::kLowestFrequency || f > graph::kHighestFrequency)
                 continue;
 
             const int x = static_cast<int> (xForFrequency (f));
@@ -386,7 +388,7 @@ void GraphView::drawGrid (juce::Graphics& g)
 
             if ((i == 1 || i == 2 || i == 5) && label < frequencyTexts.size())
             {
-                g.setColour (eqtheme::textMuted);
+                g.setColour (theme::textMuted);
                 g.drawText (frequencyTexts[label++], x + 3, labelY, 40, 14, juce::Justification::centredLeft, true);
             }
         }
@@ -397,7 +399,7 @@ void GraphView::drawGrid (juce::Graphics& g)
     {
         levelLinesRange = range;
         levelLines.clear();
-        const double step = eqgraph::gridStepDb (range);
+        const double step = graph::gridStepDb (range);
         for (double v = -range; v <= range + 1.0e-6; v += step)
         {
             const int whole = static_cast<int> (std::lround (v));
@@ -412,7 +414,7 @@ void GraphView::drawGrid (juce::Graphics& g)
         const int y = static_cast<int> (yForDb (line.db));
         g.setColour (juce::Colours::white.withAlpha (zero ? 0.16f : 0.045f));
         g.drawHorizontalLine (y, plotArea.getX(), plotArea.getRight());
-        g.setColour (zero ? eqtheme::textDim : eqtheme::textMuted);
+        g.setColour (zero ? theme::textDim : theme::textMuted);
         g.drawText (line.text, labelX, y - 7, 30, 14, juce::Justification::centredRight, true);
     }
 }
@@ -431,14 +433,14 @@ void GraphView::drawBandAreas (juce::Graphics& g)
     {
         const auto index = static_cast<size_t> (b);
         const auto& band = model.bands()[index];
-        if (! eqgraph::isDrawableBand (band))
+        if (! graph::isDrawableBand (band))
             continue;
 
         const bool emphasised = b == model.selectedBand() || b == hoverBand || b == dragBand;
         if (! band.on && ! emphasised)
             continue;
 
-        const auto colour = eqtheme::bandColour (b);
+        const auto colour = theme::bandColour (b);
         g.setColour (colour.withAlpha (emphasised ? 0.17f : 0.06f));
         g.fillPath (bandFillPaths[index]);
 
@@ -458,7 +460,7 @@ void GraphView::drawSums (juce::Graphics& g)
 {
     if (hasSideOrRightBand)
     {
-        g.setColour (eqtheme::curve.withAlpha (0.55f));
+        g.setColour (theme::curve.withAlpha (0.55f));
         g.fillPath (dashedSumOutline);
     }
 
@@ -470,9 +472,9 @@ void GraphView::drawSums (juce::Graphics& g)
         juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (solidSumLine, solidSumPath, {}, scale);
     }
 
-    g.setColour (eqtheme::curve.withAlpha (0.1f));
+    g.setColour (theme::curve.withAlpha (0.1f));
     g.fillPath (solidSumGlow);
-    g.setColour (eqtheme::curve);
+    g.setColour (theme::curve);
     g.fillPath (solidSumLine);
 
     if (hasSideOrRightBand)
@@ -481,7 +483,7 @@ void GraphView::drawSums (juce::Graphics& g)
                                                  juce::jmax (0.0f, plotArea.getWidth() - 88.0f),
                                                  juce::jmin (14.0f, juce::jmax (0.0f, plotArea.getHeight() - 20.0f)));
         g.setFont (legendFont);
-        g.setColour (eqtheme::textMuted);
+        g.setColour (theme::textMuted);
         g.drawText (legendText, legendArea, juce::Justification::centredRight, true);
     }
 }
@@ -493,13 +495,13 @@ void GraphView::drawWidthHandles (juce::Graphics& g)
         return;
 
     const auto& band = model.band (selected);
-    if (! eqgraph::isDrawableBand (band) || ! eqgraph::shapeHasWidthHandles (band.type))
+    if (! graph::isDrawableBand (band) || ! graph::shapeHasWidthHandles (band.type))
         return;
 
     const auto node = nodePosition (selected);
     const float lower = widthHandleX (selected, -1);
     const float upper = widthHandleX (selected, 1);
-    const auto colour = eqtheme::bandColour (selected);
+    const auto colour = theme::bandColour (selected);
 
     g.setColour (colour.withAlpha (0.5f));
     g.drawLine (lower, node.y, upper, node.y, 1.0f);
@@ -515,13 +517,13 @@ void GraphView::drawNodes (juce::Graphics& g)
     for (int b = 0; b < kNumBands; ++b)
     {
         const auto& band = model.band (b);
-        if (! eqgraph::isDrawableBand (band))
+        if (! graph::isDrawableBand (band))
             continue;
 
         const auto centre = nodePosition (b);
         const bool selected = b == model.selectedBand();
         const float r = selected ? 9.0f : 7.5f;
-        const auto colour = eqtheme::bandColour (b);
+        const auto colour = theme::bandColour (b);
         const auto disc = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre);
 
         if (selected || b == hoverBand || b == dragBand)
@@ -537,7 +539,7 @@ void GraphView::drawNodes (juce::Graphics& g)
         }
         else
         {
-            g.setColour (eqtheme::graphBottom);
+            g.setColour (theme::graphBottom);
             g.fillEllipse (disc);
             g.setColour (colour.withAlpha (0.7f));
             g.drawEllipse (disc, 1.5f);
@@ -571,11 +573,11 @@ void GraphView::drawEmptyState (juce::Graphics& g)
 
     const float left = plotArea.getX() + (plotArea.getWidth() - 500.0f) / 2.0f;
     g.setFont (headlineFont);
-    g.setColour (eqtheme::textDim);
+    g.setColour (theme::textDim);
     g.drawText (headlineText, juce::Rectangle<float> (left, plotArea.getY() + (plotArea.getHeight() - 24.0f) / 2.0f - 54.0f, 500.0f, 24.0f),
                 juce::Justification::centred, true);
     g.setFont (hintFont);
-    g.setColour (eqtheme::textMuted);
+    g.setColour (theme::textMuted);
     g.drawText (hintText, juce::Rectangle<float> (left, plotArea.getY() + (plotArea.getHeight() - 20.0f) / 2.0f - 28.0f, 500.0f, 20.0f),
                 juce::Justification::centred, true);
 }
@@ -599,7 +601,7 @@ void GraphView::drawAnalyzer (juce::Graphics& g)
         fillAnalyzerPath (postSpectrumArea, postAnalyzer.displayDb, true);
         fillAnalyzerPath (postSpectrumLine, postAnalyzer.displayDb, false);
         fillWithVerticalGradient (g, postSpectrumArea, spectrumGradient);
-        g.setColour (eqtheme::spectrum.withAlpha (0.55f));
+        g.setColour (theme::spectrum.withAlpha (0.55f));
         g.strokePath (postSpectrumLine, juce::PathStrokeType (1.1f));
     }
 }
@@ -641,3 +643,4 @@ void GraphView::fillAnalyzerPath (juce::Path& path, const std::vector<float>& va
         path.closeSubPath();
     }
 }
+} // namespace velqor

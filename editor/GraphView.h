@@ -11,6 +11,8 @@
 #include <array>
 #include <vector>
 
+namespace velqor
+{
 class SpectrumAnalyzer;
 
 // The response graph: grid, spectrum, band areas, summed curves and nodes (GraphView.cpp), and the
@@ -101,7 +103,7 @@ private:
     bool curvesValid = false;
     bool hasSideOrRightBand = false;
     int curveComputations = 0;
-    eqgraph::ResponseCurves curves;
+    graph::ResponseCurves curves;
     std::array<juce::Path, kNumBands> bandFillPaths;
     std::array<juce::Path, kNumBands> bandCurvePaths;
     // Outlines of the emphasised bands' curves, stroked when first drawn after a computation and
@@ -174,3 +176,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphView)
 };
+} // namespace velqor

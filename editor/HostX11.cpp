@@ -11,6 +11,9 @@
 #endif
 
 #if JUCE_LINUX
+
+namespace velqor
+{
 namespace
 {
 bool hasProperty (::Display* display, ::Window window, Atom property)
@@ -184,3 +187,4 @@ void hostx11::dispatchQueuedEvents()
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x->xConnectionNumber (display));
    #endif
 }
+} // namespace velqor

@@ -6,6 +6,8 @@ class Component;
 class KeyPress;
 }
 
+namespace velqor
+{
 // Where the keys go while the editor sits in a Linux host's window. The framework takes the X
 // input focus on every click into the editor and selects key events on its window, so that keys
 // meant for the host (Space above all) would stop in the editor, even while the pointer only rests
@@ -25,3 +27,4 @@ bool forward (juce::Component& editor, const juce::KeyPress& key);
 // connection, so those would wait, a last pointer movement among them, until the next arrives.
 void dispatchQueuedEvents();
 }
+} // namespace velqor

@@ -1,5 +1,7 @@
 #include "editor/KnobAttachment.h"
 
+namespace velqor
+{
 KnobAttachment::KnobAttachment (juce::RangedAudioParameter& parameter, juce::Slider& s)
     : slider (s), attachment (parameter, [this] (float value) { setValue (value); })
 {
@@ -74,3 +76,4 @@ void KnobAttachment::endGesture()
         attachment.endGesture();
     gestureOpen = false;
 }
+} // namespace velqor

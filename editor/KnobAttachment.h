@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace velqor
+{
 // Binds a knob to a parameter as the framework's slider attachment does, with one difference: a
 // host gesture that a drag opened is always closed. The framework's attachment leaves it open when
 // it is destroyed in the middle of a drag (the panel binding another band, the band removed, the
@@ -26,3 +28,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (KnobAttachment)
 };
+} // namespace velqor

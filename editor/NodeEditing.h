@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace velqor
+{
 // The arithmetic of editing a band with the mouse, apart from the pixels. Pure functions.
 
 // Edits are clamped to the band parameters' ranges (BandSettings.h) before they are written.
@@ -17,7 +19,7 @@
 inline double widthDragQ (double pointerHz, double bandHz) noexcept
 {
     const auto bw = 2.0 * std::abs (std::log2 (pointerHz / bandHz));
-    return std::clamp (eqgraph::qFromBandwidth (std::max (bw, 0.02)), kMinQ, kMaxQ);
+    return std::clamp (graph::qFromBandwidth (std::max (bw, 0.02)), kMinQ, kMaxQ);
 }
 
 // Q after one wheel movement: up narrows, down widens, ten times more gently in fine mode.
@@ -64,3 +66,4 @@ inline juce::StringArray hoverInfoLines (const BandSettings& band, const juce::S
         lines.add (placementNames[static_cast<int> (band.place)]);
     return lines;
 }
+} // namespace velqor

@@ -8,14 +8,16 @@
 #include <algorithm>
 #include <array>
 
+namespace velqor
+{
 namespace
 {
 const std::array<const char*, 3> kModeNames { "Off", "Post EQ", "Pre + post EQ" };
 const std::array<const char*, 4> kResolutionNames { "Low", "Medium", "High", "Maximum" };
 const std::array<const char*, 3> kSpeedNames { "Fast", "Medium", "Slow" };
-using analyzersettings::kMaxMode;
-using analyzersettings::kMaxResolution;
-using analyzersettings::kMaxSpeed;
+using analyzer::kMaxMode;
+using analyzer::kMaxResolution;
+using analyzer::kMaxSpeed;
 
 bool anyBandUsed (const BandSnapshot& bands)
 {
@@ -79,7 +81,7 @@ juce::PopupMenu buildAnalyzerMenu (int mode, int resolution, int speed)
     juce::PopupMenu resolutionMenu;
     for (int i = 0; i <= kMaxResolution; ++i)
         resolutionMenu.addItem (kFirstResolutionResult + i,
-                                juce::String (kResolutionNames[static_cast<size_t> (i)]) + " (" + juce::String (1 << analyzersettings::fftOrder (i)) + ")",
+                                juce::String (kResolutionNames[static_cast<size_t> (i)]) + " (" + juce::String (1 << analyzer::fftOrder (i)) + ")",
                                 true, resolution == i);
     menu.addSubMenu ("Resolution", resolutionMenu);
 
@@ -95,7 +97,7 @@ void fillRangeBox (juce::ComboBox& box, int displayRange)
 {
     box.clear (juce::dontSendNotification);
     for (int i = 0; i <= kMaxDisplayRange; ++i)
-        box.addItem (juce::String::fromUTF8 ("\xc2\xb1") + juce::String (juce::roundToInt (eqgraph::kDisplayRangesDb[static_cast<size_t> (i)])) + " dB", i + 1);
+        box.addItem (juce::String::fromUTF8 ("\xc2\xb1") + juce::String (juce::roundToInt (graph::kDisplayRangesDb[static_cast<size_t> (i)])) + " dB", i + 1);
 
     showDisplayRange (box, displayRange);
 }
@@ -156,3 +158,4 @@ void showAnalyzerMenu (EditorSettings& settings, juce::Component& button, std::f
                       changed();
               });
 }
+} // namespace velqor

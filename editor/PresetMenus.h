@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace velqor
+{
 class EditorModel;
 
 // The top bar's preset browser, analyser menu and range selector: what they show and what a
@@ -47,3 +49,4 @@ void handleRangeChange (const juce::ComboBox&, EditorSettings&);
 // The menus, shown below their buttons; a choice made after the button has gone is dropped.
 void showPresetMenu (EditorModel&, juce::Component& button);
 void showAnalyzerMenu (EditorSettings&, juce::Component& button, std::function<void()> changed);
+} // namespace velqor

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace eqgraph
+namespace velqor
+{
+namespace graph
 {
 namespace
 {
@@ -76,4 +78,5 @@ void computeResponseCurves (const BandSnapshot& bands, juce::Rectangle<float> pl
     }
 }
 
-} // namespace eqgraph
+} // namespace graph
+} // namespace velqor

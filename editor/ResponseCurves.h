@@ -8,7 +8,9 @@
 #include <array>
 #include <vector>
 
-namespace eqgraph
+namespace velqor
+{
+namespace graph
 {
 // The levels the graph draws, one value per pixel column of the plot: each band's response and the
 // two sums, from the same filter design the engine runs. Buffers are reused from one computation to
@@ -31,4 +33,5 @@ double evaluationFrequency (juce::Rectangle<float> plot, int column, double samp
 // Fills curves for the bands at that rate. Bands that are out of use or carry non-finite values are
 // left out; bands that are switched off get their own curve but add nothing to the sums.
 void computeResponseCurves (const BandSnapshot& bands, juce::Rectangle<float> plot, double sampleRate, ResponseCurves& curves);
-} // namespace eqgraph
+} // namespace graph
+} // namespace velqor

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace velqor
+{
 namespace
 {
 constexpr double lowestHz = kMinFrequencyHz;
@@ -217,3 +219,4 @@ bool SpectrumAnalyzer::applyBallistics (float decay) noexcept
     }
     return moved;
 }
+} // namespace velqor

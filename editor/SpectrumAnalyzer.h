@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace velqor
+{
 // Spectrum of one mono signal for the graph: a ring of the latest samples, a Hann-windowed FFT,
 // levels on a logarithmic frequency axis with rise and fall ballistics. Knows nothing of the GUI;
 // the editor's refresh tick drives it on the message thread.
@@ -63,3 +65,4 @@ private:
     std::vector<float> targetDb; // the latest spectrum's level per display point
     int samplesSinceTransform = 0;
 };
+} // namespace velqor

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace velqor
+{
 namespace
 {
 constexpr float kMeterRelease = 0.9f;
@@ -95,7 +97,7 @@ TopBar::TopBar (EditorModel& m, EQProcessor& p)
     addButton (bButton, "Setting B of the A/B comparison", [this] { if (! model.isBLive()) model.switchSetting(); });
     addButton (copyButton, "", [this] { model.copyLiveToOther(); });
     for (auto* letter : { &aButton, &bButton })
-        letter->setColour (juce::TextButton::buttonOnColourId, eqtheme::accent.withAlpha (0.55f));
+        letter->setColour (juce::TextButton::buttonOnColourId, theme::accent.withAlpha (0.55f));
     aButton.setConnectedEdges (juce::Button::ConnectedOnRight);
     bButton.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
     copyButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
@@ -112,13 +114,13 @@ TopBar::TopBar (EditorModel& m, EQProcessor& p)
 
     outputKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     outputKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    outputKnob.setColour (juce::Slider::rotarySliderFillColourId, eqtheme::accent);
+    outputKnob.setColour (juce::Slider::rotarySliderFillColourId, theme::accent);
     outputKnob.setDoubleClickReturnValue (true, 0.0);
     outputKnob.setTooltip ("Output gain. Double-click for 0 dB.");
     outputKnob.setMouseDragSensitivity (300);
     addAndMakeVisible (outputKnob);
 
-    bypassButton.setColour (juce::ToggleButton::tickColourId, eqtheme::accent);
+    bypassButton.setColour (juce::ToggleButton::tickColourId, theme::accent);
     bypassButton.setTooltip ("Bypass the whole EQ");
     addAndMakeVisible (bypassButton);
 
@@ -129,7 +131,7 @@ TopBar::~TopBar() = default;
 
 void TopBar::resized()
 {
-    const auto layout = editorlayout::computeLayout (getWidth(), editorlayout::kTopBarHeight);
+    const auto layout = layout::computeLayout (getWidth(), layout::kTopBarHeight);
     undoButton.setBounds (layout.undoButton);
     redoButton.setBounds (layout.redoButton);
     prevButton.setBounds (layout.prevButton);
@@ -198,8 +200,8 @@ juce::Rectangle<int> TopBar::valueArea() const
 
 void TopBar::paint (juce::Graphics& g)
 {
-    g.fillAll (eqtheme::headerBar);
-    g.setColour (eqtheme::outline);
+    g.fillAll (theme::headerBar);
+    g.setColour (theme::outline);
     g.drawHorizontalLine (getHeight() - 1, 0.0f, static_cast<float> (getWidth()));
 
     // The logo is the costliest thing here; a repaint of the meter or the value does not reach it.
@@ -207,13 +209,13 @@ void TopBar::paint (juce::Graphics& g)
     if (logo != nullptr && g.clipRegionIntersects (logoArea.getSmallestIntegerContainer()))
         logo->drawWithin (g, logoArea, juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
 
-    g.setColour (eqtheme::text);
-    g.setFont (eqtheme::displayFont (24.0f, true));
+    g.setColour (theme::text);
+    g.setFont (theme::displayFont (24.0f, true));
     g.drawText ("EQ", 102, 10, 60, 26, juce::Justification::centredLeft, true);
 
-    const bool longSubtitle = undoButton.getX() >= editorlayout::kLongSubtitleMinX;
-    g.setColour (eqtheme::textMuted);
-    g.setFont (eqtheme::capsFont (9.5f));
+    const bool longSubtitle = undoButton.getX() >= layout::kLongSubtitleMinX;
+    g.setColour (theme::textMuted);
+    g.setFont (theme::capsFont (9.5f));
     g.drawText (longSubtitle ? "12 BANDS  /  FREE" : "FREE", 102, 34, std::max (undoButton.getX() - 108, 0), 12,
                 juce::Justification::centredLeft, true);
 
@@ -223,18 +225,19 @@ void TopBar::paint (juce::Graphics& g)
 void TopBar::paintOutputStrip (juce::Graphics& g)
 {
     const auto caption = valueArea().withY (outputKnob.getY() + 3).withHeight (12);
-    g.setColour (eqtheme::textMuted);
-    g.setFont (eqtheme::capsFont (9.5f));
+    g.setColour (theme::textMuted);
+    g.setFont (theme::capsFont (9.5f));
     g.drawText ("OUTPUT", caption, juce::Justification::centredLeft, true);
 
-    g.setColour (eqtheme::text);
-    g.setFont (eqtheme::displayFont (13.0f, false));
+    g.setColour (theme::text);
+    g.setFont (theme::displayFont (13.0f, false));
     g.drawText (formatGain (outputKnob.getValue()), valueArea(), juce::Justification::centredLeft, true);
 
     const auto track = meterArea().toFloat();
-    g.setColour (eqtheme::outline);
+    g.setColour (theme::outline);
     g.fillRoundedRectangle (track, 1.5f);
 
-    g.setColour (outputLevel > 1.0f ? eqtheme::clip : kMeterColour);
+    g.setColour (outputLevel > 1.0f ? theme::clip : kMeterColour);
     g.fillRoundedRectangle (track.withWidth (track.getWidth() * meterFraction (outputLevel)), 1.5f);
 }
+} // namespace velqor

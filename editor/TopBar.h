@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+namespace velqor
+{
 class EQProcessor;
 
 // A button showing a curved arrow, turning back for undo or forwards for redo.
@@ -77,3 +79,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopBar)
 };
+} // namespace velqor

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace velqor
+{
 namespace
 {
 double roundTo (double value, double step) { return std::round (value / step) * step; }
@@ -101,3 +103,4 @@ std::optional<double> parseQ (const juce::String& text, juce::Range<double> limi
         return limits.clipValue (*value);
     return std::nullopt;
 }
+} // namespace velqor

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace velqor
+{
 // Value texts of the graph and the band panel, and the reading of typed values. Pure functions.
 
 // Three significant digits: "56.8 Hz", "440 Hz", "1.23 kHz", "12.3 kHz". The format is chosen after
@@ -31,3 +33,4 @@ std::optional<double> parseGain (const juce::String& text, juce::Range<double> l
 
 // A minus sign is dropped.
 std::optional<double> parseQ (const juce::String& text, juce::Range<double> limits);
+} // namespace velqor

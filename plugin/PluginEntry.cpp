@@ -6,6 +6,8 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+namespace velqor
+{
 // The plug-in's wiring: the processor knows nothing of the editor, so its editor is created here.
 juce::AudioProcessorEditor* EQProcessor::createEditor()
 {
@@ -43,9 +45,10 @@ private:
     Steinberg::Vst::IComponentHandler* handler = nullptr;
 };
 } // namespace
+} // namespace velqor
 
 // The VST3 client calls this once per plug-in instance.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new VelqorPlugin();
+    return new velqor::VelqorPlugin();
 }

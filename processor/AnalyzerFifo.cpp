@@ -1,5 +1,7 @@
 #include "processor/AnalyzerFifo.h"
 
+namespace velqor
+{
 void AnalyzerFifo::pushSamples (const float* left, const float* right, int numSamples) noexcept
 {
     if (numSamples <= 0)
@@ -23,3 +25,4 @@ void AnalyzerFifo::pushSamples (const float* left, const float* right, int numSa
     copyRegion (start2, size1, size2);
     fifo.finishedWrite (size1 + size2);
 }
+} // namespace velqor

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <vector>
 
+namespace velqor
+{
 // A single-producer, single-consumer queue of mono float samples from the audio thread to the
 // editor's analyser. The consumer reads `buffer` directly through the regions of `fifo`.
 class AnalyzerFifo
@@ -29,3 +31,4 @@ struct AnalyzerFeed
     AnalyzerFifo preEq, postEq;
     std::atomic<bool> active { false };
 };
+} // namespace velqor

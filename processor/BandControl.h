@@ -11,6 +11,8 @@ namespace juce
 class RangedAudioParameter;
 }
 
+namespace velqor
+{
 class EditHistory;
 
 // The eight parameters of a band, in the order they are declared and stored.
@@ -126,3 +128,4 @@ public:
     // The rate the processor runs at, 0 before the host prepares it.
     virtual double processingRate() const noexcept = 0;
 };
+} // namespace velqor

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+namespace velqor
+{
 // One band of the equaliser as a plain value record. A std::array of twelve is a band snapshot,
 // the unit exchanged by the processor, the engine, the presets and the editor.
 
@@ -89,3 +91,4 @@ inline BandSnapshot makeFlatBands() noexcept
     }
     return bands;
 }
+} // namespace velqor

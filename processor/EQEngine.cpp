@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <iterator>
 
-using namespace eqengine;
+namespace velqor
+{
+using namespace engine;
 
 EQEngine::EQEngine (int lanes) noexcept
     : lanesPerStage (lanes), glideCoefficient (glideCoefficientFor (sampleRate))
@@ -161,7 +163,7 @@ float EQEngine::processSample (float* const* channels, int numChannels, int inde
 
     const double processed[2] = { left, right };
     float* const outputs[2] = { channels[0] + index, stereo ? channels[1] + index : nullptr };
-    const double peak = sectionLanes::writeOutput (processed, 1, outputs, stereo ? 2 : 1, 1, outputGain, wetMix);
+    const double peak = lanes::writeOutput (processed, 1, outputs, stereo ? 2 : 1, 1, outputGain, wetMix);
 
     smoothingCounter = (smoothingCounter + 1) % kSmoothingInterval;
     advanceCrossfades();
@@ -221,3 +223,4 @@ void EQEngine::finishBlock() noexcept
         mend (auditionFilter);
     ranThisBlock = 0;
 }
+} // namespace velqor

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace velqor
+{
 // One second-order section in transposed direct form II: the coefficients of a BiquadCoefficients
 // plus the running state. Redesigning replaces the coefficients and keeps the state, so a glide
 // does not click.
@@ -65,7 +67,7 @@ public:
 
     // Lanes per stage in the settled path: 4 where the processor has AVX2 and FMA, else 2 (SSE2).
     // Tests ask for 2 to check the narrow form on any machine.
-    explicit EQEngine (int lanesPerStage = sectionLanes::wideLanesAvailable() ? 4 : 2) noexcept;
+    explicit EQEngine (int lanesPerStage = lanes::wideLanesAvailable() ? 4 : 2) noexcept;
 
     // Resets every filter and snaps all smoothing to the given settings.
     void prepare (double newSampleRate, const BandSnapshot& bands, double outputDb, bool bypassed) noexcept;
@@ -209,3 +211,4 @@ private:
 
 // The settled run's stages hold every section of every band.
 static_assert (kMaxStages == kNumBands * EQEngine::kMaxSections);
+} // namespace velqor

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <iterator>
 
-using namespace eqengine;
+namespace velqor
+{
+using namespace engine;
 
 EQEngine::AuditionDesign EQEngine::auditionDesignFor (const BandSettings& band) const noexcept
 {
@@ -42,8 +44,8 @@ void EQEngine::updateCoefficients() noexcept
 
     if (batched > 0)
     {
-        sectionLanes::sinesAndCosines (lanesPerStage, batchOmega.data(), batchSine.data(), batchCosine.data(), batched);
-        sectionLanes::exponentials (lanesPerStage, batchExponent.data(), batchAmplitude.data(), batched);
+        lanes::sinesAndCosines (lanesPerStage, batchOmega.data(), batchSine.data(), batchCosine.data(), batched);
+        lanes::exponentials (lanesPerStage, batchExponent.data(), batchAmplitude.data(), batched);
         for (size_t b = 0; b < static_cast<size_t> (batched); ++b)
         {
             finishSectionDesign (batchDesigns[b], batchSine[b], batchCosine[b], batchAmplitude[b], designScratch);
@@ -90,7 +92,7 @@ void EQEngine::glideTowardsTargets() noexcept
         glideLogs[j] = c.freq != t.freq ? nextLog (c.freq, t.freq, freqLog[j], targetFreqLog[j], glideCoefficient) : 0.0;
         glideLogs[qs + j] = c.q != t.q ? nextLog (c.q, t.q, qLog[j], targetQLog[j], glideCoefficient) : 0.0;
     }
-    sectionLanes::exponentials (lanesPerStage, glideLogs.data(), glideValues.data(), static_cast<int> (glideLogs.size()));
+    lanes::exponentials (lanesPerStage, glideLogs.data(), glideValues.data(), static_cast<int> (glideLogs.size()));
 
     bool moving = false;
     for (size_t j = 0; j < currentBands.size(); ++j)
@@ -175,3 +177,4 @@ void EQEngine::installPendingStructure (int band) noexcept
     // The audition's Q follows the shape, so a soloed band retunes it at the next redesign.
     redesignDue = true;
 }
+} // namespace velqor

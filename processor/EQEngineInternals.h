@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace eqengine
+namespace velqor
+{
+namespace engine
 {
 inline constexpr double kSilentMix = 0.000001;   // at or below, a band's filters do not run
 inline constexpr double kRemovedMix = 0.0001;    // below, a removed band leaves use and a new band may take its slot
@@ -137,4 +139,5 @@ inline double glideCoefficientFor (double sampleRate) noexcept
 {
     return 1.0 - std::exp (-EQEngine::kSmoothingInterval / (0.025 * sampleRate));
 }
-} // namespace eqengine
+} // namespace engine
+} // namespace velqor

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <iterator>
 
-using namespace eqengine;
+namespace velqor
+{
+using namespace engine;
 
 namespace
 {
@@ -235,7 +237,7 @@ float EQEngine::processSettledChunk (float* const* channels, int numChannels, in
     {
         float peak = 0.0f;
         for (int ch = 0; ch < outputChannels; ++ch)
-            peak = std::max (peak, sectionLanes::peakOf (outputs[ch], count));
+            peak = std::max (peak, lanes::peakOf (outputs[ch], count));
         return peak;
     }
 
@@ -254,7 +256,7 @@ float EQEngine::processSettledChunk (float* const* channels, int numChannels, in
         auto* const first = stages.data() + segment.firstStage;
         if (segment.stereo || ! stereo)
         {
-            sectionLanes::run (lanesPerStage, segment.stereo, first, segment.numStages, frames.data(), count, switches.from (segment.firstStage));
+            lanes::run (lanesPerStage, segment.stereo, first, segment.numStages, frames.data(), count, switches.from (segment.firstStage));
             continue;
         }
 
@@ -262,7 +264,7 @@ float EQEngine::processSettledChunk (float* const* channels, int numChannels, in
         const auto place = segment.place;
         for (int i = 0; i < count; ++i)
             signal[static_cast<size_t> (i)] = signalOf (place, frames[static_cast<size_t> (2 * i)], frames[static_cast<size_t> (2 * i + 1)]);
-        sectionLanes::run (lanesPerStage, false, first, segment.numStages, signal.data(), count, switches.from (segment.firstStage));
+        lanes::run (lanesPerStage, false, first, segment.numStages, signal.data(), count, switches.from (segment.firstStage));
         for (int i = 0; i < count; ++i)
             putBack (place, signal[static_cast<size_t> (i)], frames[static_cast<size_t> (2 * i)], frames[static_cast<size_t> (2 * i + 1)]);
     }
@@ -272,8 +274,9 @@ float EQEngine::processSettledChunk (float* const* channels, int numChannels, in
         // The audition listens to the dry input through the band-pass and replaces the bands' output.
         ranThisBlock |= 1u << kAuditionBit;
         loadDry();
-        sectionLanes::run (2, stereo, &auditionStage, 1, frames.data(), count, switches.from (numStages));
+        lanes::run (2, stereo, &auditionStage, 1, frames.data(), count, switches.from (numStages));
     }
 
-    return static_cast<float> (sectionLanes::writeOutput (frames.data(), outputChannels, outputs, outputChannels, count, outputGain, wetMix));
+    return static_cast<float> (lanes::writeOutput (frames.data(), outputChannels, outputs, outputChannels, count, outputGain, wetMix));
 }
+} // namespace velqor

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace velqor
+{
 EQProcessor::EQProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -549,3 +551,4 @@ void EQProcessor::setParameterExactly (juce::RangedAudioParameter& parameter, fl
 {
     setNormalisedNotifyingHost (parameter, normalisedFor (parameter, plainValue));
 }
+} // namespace velqor

@@ -13,6 +13,8 @@
 #include <atomic>
 #include <memory>
 
+namespace velqor
+{
 class EQEngine;
 struct StoredSettings;
 
@@ -160,3 +162,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQProcessor)
 };
+} // namespace velqor

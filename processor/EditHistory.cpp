@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace velqor
+{
 void EditHistory::gestureBegan (int parameter, float value)
 {
     // Another edit, or a turn of the wheel on a parameter the step has not turned, ends a step of
@@ -160,3 +162,4 @@ void EditHistory::closeStep()
         undoSteps.pop_front();
     redoSteps.clear();
 }
+} // namespace velqor

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace velqor
+{
 // One parameter's part in an edit: the plain value it held before and after.
 struct ParameterChange
 {
@@ -75,3 +77,4 @@ private:
     std::uint32_t lastWheelMs = 0;
     int hostChangesSeen = 0;
 };
+} // namespace velqor

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace velqor
+{
 // Their ranges: the window's size, the analyser's mode (0 off, 1 post EQ, 2 pre and post EQ),
 // resolution (FFT sizes 2048 to 16384) and speed (fast, medium, slow), and the display range.
 inline constexpr int kMinEditorWidth = 860, kMaxEditorWidth = 2400, kDefaultEditorWidth = 1120;
@@ -21,3 +23,4 @@ struct EditorSettings
     std::atomic<int> analyzerSpeed { 1 };
     std::atomic<int> displayRange { 2 };
 };
+} // namespace velqor

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace velqor
+{
 // What the engine's smoothing has reached, read on the audio thread's side of a test: for what the
 // sound alone cannot show.
 struct EngineProbe
@@ -14,3 +16,4 @@ struct EngineProbe
     std::array<bool, kNumBands> structurePending;
     double outputGain, outputGainTarget, wetMix, auditionMix, rampCoefficient;
 };
+} // namespace velqor

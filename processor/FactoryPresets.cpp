@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace velqor
+{
 namespace
 {
 // The nine numbers that make a preset out of the common template of bands 0..5.
@@ -119,3 +121,4 @@ BandValues bandParameterValues (const BandSettings& band) noexcept
     values[paramIndex (BandParam::place)] = static_cast<float> (band.place);
     return values;
 }
+} // namespace velqor

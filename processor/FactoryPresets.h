@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace velqor
+{
 // One factory preset: a complete picture of the twelve bands and the output gain.
 struct FactoryPreset
 {
@@ -26,3 +28,4 @@ int nextPresetIndex (int current) noexcept;
 
 // A band's plain parameter values (Hz, dB, Q, switches as 0/1, choice indices) in kBandSuffixes order.
 BandValues bandParameterValues (const BandSettings& band) noexcept;
+} // namespace velqor

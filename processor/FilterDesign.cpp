@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+namespace velqor
+{
 namespace
 {
 constexpr double pi = 3.141592653589793;
@@ -270,3 +272,4 @@ double tailSeconds (const BandSnapshot& bands, double sampleRate) noexcept
             tail = std::max (tail, ringingSeconds (designBand (band, sampleRate), sampleRate));
     return std::min (tail, kMaxTailSeconds);
 }
+} // namespace velqor

@@ -5,6 +5,8 @@
 #include <array>
 #include <complex>
 
+namespace velqor
+{
 // Filter design: one band's settings become a cascade of at most four second-order sections.
 // The engine runs these sections and the graph draws their response, so what is drawn is what is
 // heard. Pure functions: no state, no allocation, safe on any thread.
@@ -72,3 +74,4 @@ double ringingSeconds (const BandCascade& cascade, double sampleRate) noexcept;
 // bounded at kMaxTailSeconds, and 0 with no band in use and on.
 inline constexpr double kMaxTailSeconds = 10.0;
 double tailSeconds (const BandSnapshot& bands, double sampleRate) noexcept;
+} // namespace velqor

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace velqor
+{
 juce::String bandParameterId (int band, BandParam parameter)
 {
     return "b" + juce::String (band) + kBandSuffixes[paramIndex (parameter)];
@@ -91,3 +93,4 @@ float normalisedFor (const juce::RangedAudioParameter& parameter, float plain)
     }
     return guess;
 }
+} // namespace velqor

@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace velqor
+{
 // The 98 host parameters: eight per band for twelve bands, then "output" and "bypass".
 // Their IDs, ranges and defaults are stored in hosts' projects and must never change.
 
@@ -30,3 +32,4 @@ float heldValue (const juce::RangedAudioParameter&);
 // plain value's normalised form does for any value a parameter was given through its range; for
 // other values that form itself.
 float normalisedFor (const juce::RangedAudioParameter&, float plain);
+} // namespace velqor

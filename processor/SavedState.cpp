@@ -13,6 +13,8 @@
 #include <set>
 #include <vector>
 
+namespace velqor
+{
 namespace
 {
 const juce::Identifier kParamType ("PARAM");
@@ -434,3 +436,4 @@ void addUnmentionedParameters (juce::ValueTree& state, const juce::AudioProcesso
         state.appendChild (child, nullptr);
     }
 }
+} // namespace velqor

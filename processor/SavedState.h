@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+namespace velqor
+{
 // The saved block is the parameter tree as XML (root "VELQOR", one "PARAM" child per parameter)
 // packed with copyXmlToBinary, plus root attributes for what is not a parameter and a
 // "COMPARISON" child for the A/B setting that is not live. These are its pure parts; EQProcessor
@@ -75,3 +77,4 @@ void removeUnreadableParameterValues (juce::ValueTree& state, const juce::AudioP
 // Adds a child with the present value for every parameter the tree does not mention. The
 // parameter tree would otherwise reset those parameters to their defaults.
 void addUnmentionedParameters (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters);
+} // namespace velqor

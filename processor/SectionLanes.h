@@ -14,7 +14,8 @@
  #error "The lane arithmetic is written with GCC and Clang vector extensions."
 #endif
 
-
+namespace velqor
+{
 // The filter arithmetic of the settled path, several lanes at a time. A stage of lanes holds either
 // sections on both stereo channels or consecutive sections of one signal. Two lanes fill an SSE2
 // register, which every x86-64 processor has, and give the plain scalar section's numbers
@@ -52,7 +53,7 @@ struct CoefficientSwitches
     }
 };
 
-namespace sectionLanes
+namespace lanes
 {
 // The kernels of one instruction set, `lanes` values a time.
 struct LaneKernels
@@ -158,4 +159,5 @@ inline float peakOf (const float* samples, int numSamples) noexcept
         peak = std::max (peak, std::abs (samples[i]));
     return peak;
 }
-} // namespace sectionLanes
+} // namespace lanes
+} // namespace velqor

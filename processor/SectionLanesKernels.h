@@ -10,7 +10,9 @@
 #include <cstring>
 #include <limits>
 
-namespace sectionLanes
+namespace velqor
+{
+namespace lanes
 {
 namespace
 {
@@ -312,4 +314,5 @@ template <int Lanes, typename V = typename Vector<Lanes>::type>
         sineAndCosine<1> (omega[i], sine[i], cosine[i]);
 }
 } // namespace
-} // namespace sectionLanes
+} // namespace lanes
+} // namespace velqor

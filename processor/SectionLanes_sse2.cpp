@@ -1,7 +1,9 @@
 #include "processor/SectionLanesKernels.h"
 
+namespace velqor
+{
 // Compiled for the build's baseline (x86-64 with SSE2).
-const sectionLanes::LaneKernels sectionLanes::sse2Kernels {
+const lanes::LaneKernels lanes::sse2Kernels {
     2,
     [] (bool stereo, SectionLanes* stages, int numStages, double* samples, int numFrames, const CoefficientSwitches& switches) noexcept
     { runAny<2> (stereo, stages, numStages, samples, numFrames, switches); },
@@ -9,7 +11,8 @@ const sectionLanes::LaneKernels sectionLanes::sse2Kernels {
     [] (const double* omega, double* sine, double* cosine, int count) noexcept { sinesAndCosinesOf<2> (omega, sine, cosine, count); },
 };
 
-bool sectionLanes::wideLanesAvailable() noexcept
+bool lanes::wideLanesAvailable() noexcept
 {
     return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 }
+} // namespace velqor

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
-namespace eqtheme
+namespace velqor
+{
+namespace theme
 {
 namespace
 {
@@ -115,4 +117,5 @@ juce::Font withEmbeddedTypeface (const juce::Font& font)
         .withHorizontalScale (font.getHorizontalScale())
         .withExtraKerningFactor (font.getExtraKerningFactor());
 }
-} // namespace eqtheme
+} // namespace theme
+} // namespace velqor

@@ -2,8 +2,10 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace velqor
+{
 // The embedded font set: Inter for interface text, Space Grotesk for numbers and titles.
-namespace eqtheme
+namespace theme
 {
 // Loaded once per module and shared by every font built from it. A member stays null when its
 // data cannot be turned into a typeface; the font helpers then fall back to the default font.
@@ -40,4 +42,5 @@ juce::Font capsFont (float height);
 // Other fonts come back unchanged. The framework would look the default typeface up through the
 // global default look-and-feel, which is not the editor's theme.
 juce::Font withEmbeddedTypeface (const juce::Font&);
-} // namespace eqtheme
+} // namespace theme
+} // namespace velqor

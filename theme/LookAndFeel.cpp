@@ -6,7 +6,9 @@
 
 #include <cmath>
 
-namespace eqtheme
+namespace velqor
+{
+namespace theme
 {
 namespace
 {
@@ -303,4 +305,5 @@ void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& tipText, i
     g.drawFittedText (tipText, juce::Rectangle<int> (10, 6, juce::jmax (width - 20, 0), juce::jmax (height - 12, 0)),
                       juce::Justification::centredLeft, 4, 0.0f);
 }
-} // namespace eqtheme
+} // namespace theme
+} // namespace velqor

@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace eqtheme
+namespace velqor
+{
+namespace theme
 {
 // Draws the standard widgets in the theme's palette and fonts. The editor owns one and installs it
 // on itself, so every child inherits it; colour IDs set on single components (band colours, the
@@ -45,4 +47,5 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 };
-} // namespace eqtheme
+} // namespace theme
+} // namespace velqor

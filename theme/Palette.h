@@ -4,9 +4,11 @@
 
 #include <array>
 
+namespace velqor
+{
 // The editor's one fixed look: a dark blue-grey palette with an orange accent, and one colour per
 // band slot. Every editor file draws with these constants, so this is the only place they are set.
-namespace eqtheme
+namespace theme
 {
 inline const juce::Colour background  { 0xff121519 };
 inline const juce::Colour headerBar   { 0xff181c21 };
@@ -37,4 +39,5 @@ inline juce::Colour bandColour (int bandIndex)
     const int size = static_cast<int> (kBandColours.size());
     return kBandColours[static_cast<size_t> (((bandIndex % size) + size) % size)];
 }
-} // namespace eqtheme
+} // namespace theme
+} // namespace velqor

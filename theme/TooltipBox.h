@@ -2,7 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace eqtheme
+namespace velqor
+{
+namespace theme
 {
 // Where a tooltip goes: below and right of the mouse, sized for its one-line text width. A tip too
 // long for one line gets the widest box and room for wrapped lines. The box stays inside the
@@ -15,4 +17,5 @@ inline juce::Rectangle<int> tooltipBox (int textWidth, juce::Point<int> screenPo
 
     return juce::Rectangle<int> (screenPos.x + 12, screenPos.y + 18, width, height).constrainedWithin (parentArea);
 }
-} // namespace eqtheme
+} // namespace theme
+} // namespace velqor

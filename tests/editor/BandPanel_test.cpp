@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace velqor
+{
 namespace
 {
 // A processor with its editor open at the default size.
@@ -336,6 +338,7 @@ TEST (BandPanel, MouseHintsNeedRoomRightOfTheButtons)
         juce::Image image (juce::Image::ARGB, rig.panel.getWidth(), rig.panel.getHeight(), true);
         juce::Graphics g (image);
         rig.panel.paintEntireComponent (g, false);
-        EXPECT_EQ (image.getPixelAt (910, 70) == eqtheme::outline, c.shown) << c.width;
+        EXPECT_EQ (image.getPixelAt (910, 70) == theme::outline, c.shown) << c.width;
     }
 }
+} // namespace velqor

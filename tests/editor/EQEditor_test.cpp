@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace velqor
+{
 namespace
 {
 using Rect = juce::Rectangle<int>;
@@ -86,7 +88,7 @@ TEST (EditorLayout, TopBarGraphAndPanelAtTheDefaultSize)
 // border), the arrows as wide as each other, and the preset button never narrower than at 860.
 TEST (EditorLayout, TheTopBarKeepsEveryControlInOrderAtEveryWidth)
 {
-    const auto atMinimum = editorlayout::computeLayout (860, 540);
+    const auto atMinimum = layout::computeLayout (860, 540);
     EXPECT_EQ (atMinimum.presetButton.getWidth(), 137);
     EXPECT_EQ (atMinimum.nextButton.getWidth(), 26);
 
@@ -94,7 +96,7 @@ TEST (EditorLayout, TheTopBarKeepsEveryControlInOrderAtEveryWidth)
     for (int width = 860; width <= 2400; width += 20)
     {
         SCOPED_TRACE (width);
-        const auto layout = editorlayout::computeLayout (width, 700);
+        const auto layout = layout::computeLayout (width, 700);
         const Rect controls[] { layout.undoButton, layout.redoButton, layout.prevButton,     layout.presetButton,
                                 layout.nextButton, layout.aButton,    layout.bButton,        layout.copyButton,
                                 layout.analyzerButton, layout.rangeBox, layout.outputKnob.withTrimmedTop (7).withTrimmedBottom (7),
@@ -116,12 +118,12 @@ TEST (EditorLayout, TheTopBarKeepsEveryControlInOrderAtEveryWidth)
         EXPECT_EQ (layout.prevButton.getWidth(), layout.nextButton.getWidth());
         EXPECT_EQ (layout.aButton.getWidth(), layout.bButton.getWidth());
         EXPECT_GE (layout.presetButton.getWidth(), previousPresetWidth);
-        EXPECT_LE (layout.presetButton.getWidth(), editorlayout::kMaxPresetWidth);
+        EXPECT_LE (layout.presetButton.getWidth(), layout::kMaxPresetWidth);
         previousPresetWidth = layout.presetButton.getWidth();
     }
 
     // Below the minimum nothing gets a negative size.
-    const auto tiny = editorlayout::computeLayout (100, 30);
+    const auto tiny = layout::computeLayout (100, 30);
     for (const auto& r : { tiny.undoButton, tiny.prevButton, tiny.presetButton, tiny.nextButton, tiny.copyButton, tiny.graph, tiny.bandPanel, tiny.outputKnob })
         EXPECT_TRUE (r.getWidth() >= 0 && r.getHeight() >= 0) << r.toString();
 }
@@ -137,8 +139,8 @@ TEST (EditorLayout, SubtitleHasItsLongFormOnceTheTitleZoneHoldsIt)
         EQEditor editor (processor);
         ASSERT_EQ (editor.getWidth(), width);
         const auto image = paintEditor (editor);
-        EXPECT_EQ (drawnPixels (image, pastShortForm, eqtheme::headerBar) > 0, longForm) << width;
-        EXPECT_GT (drawnPixels (image, { 102, 34, 30, 12 }, eqtheme::headerBar), 0) << width;
+        EXPECT_EQ (drawnPixels (image, pastShortForm, theme::headerBar) > 0, longForm) << width;
+        EXPECT_GT (drawnPixels (image, { 102, 34, 30, 12 }, theme::headerBar), 0) << width;
     }
 }
 
@@ -379,10 +381,10 @@ TEST (EditorMeter, LevelColourAndRelease)
     const juce::Colour teal (0xff4fd1c5);
     struct Case { float peak; juce::Colour start, end; };
     const Case cases[] {
-        { 1.5f, eqtheme::clip, eqtheme::clip },     // above full scale: full, in the clip colour
+        { 1.5f, theme::clip, theme::clip },     // above full scale: full, in the clip colour
         { 1.0f, teal, teal },                       // full scale: full, not clipping
-        { 0.001f, eqtheme::outline, eqtheme::outline }, // -60 dB: empty
-        { 0.0316f, teal, eqtheme::outline },        // -30 dB: half
+        { 0.001f, theme::outline, theme::outline }, // -60 dB: empty
+        { 0.0316f, teal, theme::outline },        // -30 dB: half
     };
     for (const auto& c : cases)
     {
@@ -456,17 +458,17 @@ TEST (EditorPaint, TopBarStripLogoTitleAndOutputValue)
     EQEditor editor (processor);
     const auto image = paintEditor (editor);
 
-    EXPECT_EQ (image.getPixelAt (200, 5), eqtheme::headerBar);
-    EXPECT_EQ (image.getPixelAt (640, 55), eqtheme::outline);
-    EXPECT_EQ (image.getPixelAt (640, 56), eqtheme::background);
-    EXPECT_GT (drawnPixels (image, { 18, 13, 76, 30 }, eqtheme::headerBar), 50) << "logo";
-    EXPECT_GT (drawnPixels (image, { 102, 10, 60, 26 }, eqtheme::headerBar), 50) << "title";
-    EXPECT_GT (drawnPixels (image, { 918, 7, 90, 12 }, eqtheme::headerBar), 20) << "OUTPUT caption";
+    EXPECT_EQ (image.getPixelAt (200, 5), theme::headerBar);
+    EXPECT_EQ (image.getPixelAt (640, 55), theme::outline);
+    EXPECT_EQ (image.getPixelAt (640, 56), theme::background);
+    EXPECT_GT (drawnPixels (image, { 18, 13, 76, 30 }, theme::headerBar), 50) << "logo";
+    EXPECT_GT (drawnPixels (image, { 102, 10, 60, 26 }, theme::headerBar), 50) << "title";
+    EXPECT_GT (drawnPixels (image, { 918, 7, 90, 12 }, theme::headerBar), 20) << "OUTPUT caption";
 
     // The value text follows the knob: "+1.50 dB" is wider than "0.00 dB".
-    const int withGain = drawnPixels (image, { 918, 20, 90, 16 }, eqtheme::headerBar);
+    const int withGain = drawnPixels (image, { 918, 20, 90, 16 }, theme::headerBar);
     editor.topBar().outputKnob.setValue (0.0);
-    const int atZero = drawnPixels (paintEditor (editor), { 918, 20, 90, 16 }, eqtheme::headerBar);
+    const int atZero = drawnPixels (paintEditor (editor), { 918, 20, 90, 16 }, theme::headerBar);
     EXPECT_GT (withGain, atZero);
     EXPECT_GT (atZero, 0);
 }
@@ -488,7 +490,7 @@ TEST (EditorFonts, LabelsInsideTheEditorDrawInTheEmbeddedFont)
 
     juce::Label defaultFont;
     juce::Label embedded;
-    embedded.setFont (eqtheme::textFont (15.0f));
+    embedded.setFont (theme::textFont (15.0f));
     const auto drawn = labelImage (defaultFont);
     const auto expected = labelImage (embedded);
     ASSERT_GT (drawnPixels (expected, { 0, 0, 160, 24 }, juce::Colours::transparentBlack), 50);
@@ -498,7 +500,7 @@ TEST (EditorFonts, LabelsInsideTheEditorDrawInTheEmbeddedFont)
     juce::LookAndFeel_V4 plain;
     juce::Label outside;
     outside.setLookAndFeel (&plain);
-    outside.setColour (juce::Label::textColourId, eqtheme::text);
+    outside.setColour (juce::Label::textColourId, theme::text);
     outside.setText ("Gain 12.5 dB Wg", juce::dontSendNotification);
     outside.setBounds (0, 0, 160, 24);
     EXPECT_GT (differingPixels (paintComponent (outside), expected), 0);
@@ -622,3 +624,4 @@ TEST (EditorRepaint, ABandChangeOrAMovingSpectrumRepaintsTheGraph)
     EXPECT_GE (spectrumRepaints, 25) << "noise moves the spectrum on almost every tick";
     EXPECT_TRUE (last.containsRectangle (plot.withTop (plot.getCentreY()))) << "loud noise reaches above the middle";
 }
+} // namespace velqor

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+namespace velqor
+{
 namespace
 {
 struct ChangeLog : EditorModel::Listener
@@ -117,3 +119,4 @@ TEST (EditorModel, TheTickFollowsTheHostAndTellsWhatChanged)
     EXPECT_EQ (rig.model.selectedBand(), -1);
     EXPECT_TRUE (rig.log.changes.back().selection);
 }
+} // namespace velqor

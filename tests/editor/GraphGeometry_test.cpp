@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace velqor
+{
 namespace
 {
 // The plot of the default window: graph (14, 66, 1092, 486) less its 1 px border.
@@ -26,31 +28,31 @@ TEST (GraphGeometry, FrequencyAxisSpansThreeDecadesAcrossThePlot)
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (eqgraph::xForFrequency (kPlot, c.hz), c.x, 1.0e-3) << c.hz << " Hz";
+        EXPECT_NEAR (graph::xForFrequency (kPlot, c.hz), c.x, 1.0e-3) << c.hz << " Hz";
 }
 
 TEST (GraphGeometry, LevelAxisPutsZeroInTheMiddleAndTheRange18PxInside)
 {
-    for (const double range : eqgraph::kDisplayRangesDb)
+    for (const double range : graph::kDisplayRangesDb)
     {
-        EXPECT_FLOAT_EQ (eqgraph::yForDb (kPlot, range, 0.0), kPlot.getCentreY()) << range;
-        EXPECT_NEAR (eqgraph::yForDb (kPlot, range, range), kPlot.getY() + 18.0f, 1.0e-3) << range;
-        EXPECT_NEAR (eqgraph::yForDb (kPlot, range, -range), kPlot.getBottom() - 18.0f, 1.0e-3) << range;
+        EXPECT_FLOAT_EQ (graph::yForDb (kPlot, range, 0.0), kPlot.getCentreY()) << range;
+        EXPECT_NEAR (graph::yForDb (kPlot, range, range), kPlot.getY() + 18.0f, 1.0e-3) << range;
+        EXPECT_NEAR (graph::yForDb (kPlot, range, -range), kPlot.getBottom() - 18.0f, 1.0e-3) << range;
         // Not clamped: twice the range lies beyond the plot's edge.
-        EXPECT_LT (eqgraph::yForDb (kPlot, range, 2.0 * range), kPlot.getY());
+        EXPECT_LT (graph::yForDb (kPlot, range, 2.0 * range), kPlot.getY());
     }
 }
 
 TEST (GraphGeometry, InversesRoundTripInsideThePlotAndPinOutside)
 {
     for (const double hz : { 20.0, 31.5, 440.0, 1000.0, 12345.0, 20000.0 })
-        EXPECT_NEAR (eqgraph::frequencyForX (kPlot, eqgraph::xForFrequency (kPlot, hz)), hz, hz * 1.0e-5) << hz;
+        EXPECT_NEAR (graph::frequencyForX (kPlot, graph::xForFrequency (kPlot, hz)), hz, hz * 1.0e-5) << hz;
 
     for (const double db : { -30.0, -7.25, 0.0, 3.0, 11.9, 40.0 })
-        EXPECT_NEAR (eqgraph::dbForY (kPlot, 12.0, eqgraph::yForDb (kPlot, 12.0, db)), db, 1.0e-4) << db;
+        EXPECT_NEAR (graph::dbForY (kPlot, 12.0, graph::yForDb (kPlot, 12.0, db)), db, 1.0e-4) << db;
 
-    EXPECT_DOUBLE_EQ (eqgraph::frequencyForX (kPlot, kPlot.getX() - 50.0f), 20.0);
-    EXPECT_NEAR (eqgraph::frequencyForX (kPlot, kPlot.getRight() + 50.0f), 20000.0, 1.0e-6);
+    EXPECT_DOUBLE_EQ (graph::frequencyForX (kPlot, kPlot.getX() - 50.0f), 20.0);
+    EXPECT_NEAR (graph::frequencyForX (kPlot, kPlot.getRight() + 50.0f), 20000.0, 1.0e-6);
 }
 
 TEST (GraphGeometry, WidthHandlesLieHalfTheBandwidthEitherSide)
@@ -64,12 +66,12 @@ TEST (GraphGeometry, WidthHandlesLieHalfTheBandwidthEitherSide)
 
     for (const auto& c : cases)
     {
-        EXPECT_NEAR (eqgraph::widthHandleFrequency (1000.0, c.q, -1), c.lower, 0.1) << c.q;
-        EXPECT_NEAR (eqgraph::widthHandleFrequency (1000.0, c.q, 1), c.upper, 0.1) << c.q;
-        EXPECT_NEAR (eqgraph::qFromBandwidth (eqgraph::bandwidthFromQ (c.q)), c.q, 1.0e-9);
+        EXPECT_NEAR (graph::widthHandleFrequency (1000.0, c.q, -1), c.lower, 0.1) << c.q;
+        EXPECT_NEAR (graph::widthHandleFrequency (1000.0, c.q, 1), c.upper, 0.1) << c.q;
+        EXPECT_NEAR (graph::qFromBandwidth (graph::bandwidthFromQ (c.q)), c.q, 1.0e-9);
     }
 
-    EXPECT_NEAR (eqgraph::bandwidthFromQ (std::sqrt (2.0)), 1.0, 1.0e-9);
+    EXPECT_NEAR (graph::bandwidthFromQ (std::sqrt (2.0)), 1.0, 1.0e-9);
 }
 
 TEST (GraphGeometry, NodeLevelFollowsTheShape)
@@ -78,14 +80,14 @@ TEST (GraphGeometry, NodeLevelFollowsTheShape)
 
     // Gain shapes sit at their gain, unclamped: +12 dB shown at ±6 dB lies above the plot.
     const auto loudBell = makeBand (FilterShape::Bell, 1000.0, 12.0, 1.0);
-    const auto bellNode = eqgraph::nodePosition (kPlot, 6.0, loudBell, fs);
+    const auto bellNode = graph::nodePosition (kPlot, 6.0, loudBell, fs);
     EXPECT_LT (bellNode.y, kPlot.getY());
-    EXPECT_NEAR (eqgraph::nodePosition (kPlot, 24.0, makeBand (FilterShape::TiltShelf, 1000.0, -12.0, 1.0), fs).y,
-                 eqgraph::yForDb (kPlot, 24.0, -12.0), 1.0e-4);
+    EXPECT_NEAR (graph::nodePosition (kPlot, 24.0, makeBand (FilterShape::TiltShelf, 1000.0, -12.0, 1.0), fs).y,
+                 graph::yForDb (kPlot, 24.0, -12.0), 1.0e-4);
 
     // Notch and band pass sit on the 0 dB line whatever their gain.
     for (const auto shape : { FilterShape::Notch, FilterShape::BandPass })
-        EXPECT_FLOAT_EQ (eqgraph::nodePosition (kPlot, 12.0, makeBand (shape, 500.0, 9.0, 4.0), fs).y, kPlot.getCentreY());
+        EXPECT_FLOAT_EQ (graph::nodePosition (kPlot, 12.0, makeBand (shape, 500.0, 9.0, 4.0), fs).y, kPlot.getCentreY());
 }
 
 TEST (GraphGeometry, CutNodeSitsOnItsCurveInsideThePlot)
@@ -105,14 +107,14 @@ TEST (GraphGeometry, CutNodeSitsOnItsCurveInsideThePlot)
     {
         // A frequency the curve is evaluated at, so the node and the curve can be compared exactly.
         BandSnapshot bands = makeFlatBands();
-        bands[0] = makeBand (c.shape, eqgraph::evaluationFrequency (kPlot, c.column, fs), 0.0, c.q, c.slope);
-        eqgraph::ResponseCurves curves;
-        eqgraph::computeResponseCurves (bands, kPlot, fs, curves);
+        bands[0] = makeBand (c.shape, graph::evaluationFrequency (kPlot, c.column, fs), 0.0, c.q, c.slope);
+        graph::ResponseCurves curves;
+        graph::computeResponseCurves (bands, kPlot, fs, curves);
 
-        const auto node = eqgraph::nodePosition (kPlot, range, bands[0], fs);
+        const auto node = graph::nodePosition (kPlot, range, bands[0], fs);
         const double curveDb = juce::jlimit (-range, range, curves.bandDb[0][static_cast<size_t> (c.column)]);
         EXPECT_NEAR (node.x, kPlot.getX() + static_cast<float> (c.column), 1.0e-3);
-        EXPECT_NEAR (node.y, eqgraph::yForDb (kPlot, range, curveDb), 1.0e-3) << c.column;
+        EXPECT_NEAR (node.y, graph::yForDb (kPlot, range, curveDb), 1.0e-3) << c.column;
         EXPECT_TRUE (kPlot.contains (node)) << c.column;
     }
 }
@@ -129,15 +131,16 @@ TEST (GraphGeometry, PlotsTooSmallToMapBackHaveNoCoordinates)
 
     for (const auto& plot : plots)
     {
-        EXPECT_FALSE (eqgraph::isUsablePlot (plot)) << plot.toString();
+        EXPECT_FALSE (graph::isUsablePlot (plot)) << plot.toString();
         for (const float p : { -10.0f, 0.0f, 1.0f, 18.0f, 300.0f })
         {
-            EXPECT_TRUE (std::isfinite (eqgraph::frequencyForX (plot, p))) << plot.toString();
-            EXPECT_TRUE (std::isfinite (eqgraph::dbForY (plot, 12.0, p))) << plot.toString();
+            EXPECT_TRUE (std::isfinite (graph::frequencyForX (plot, p))) << plot.toString();
+            EXPECT_TRUE (std::isfinite (graph::dbForY (plot, 12.0, p))) << plot.toString();
         }
-        EXPECT_TRUE (std::isfinite (eqgraph::xForFrequency (plot, 1000.0)));
-        EXPECT_TRUE (std::isfinite (eqgraph::yForDb (plot, 12.0, 6.0)));
+        EXPECT_TRUE (std::isfinite (graph::xForFrequency (plot, 1000.0)));
+        EXPECT_TRUE (std::isfinite (graph::yForDb (plot, 12.0, 6.0)));
     }
 
-    EXPECT_TRUE (eqgraph::isUsablePlot ({ 1.0f, 1.0f, 1.0f, 36.5f }));
+    EXPECT_TRUE (graph::isUsablePlot ({ 1.0f, 1.0f, 1.0f, 36.5f }));
 }
+} // namespace velqor

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 
+namespace velqor
+{
 namespace
 {
 constexpr auto bell = FilterShape::Bell;
@@ -66,8 +68,8 @@ protected:
         return mouseAt (graph, position, mods, clicks);
     }
 
-    void drag (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods = left) { ::drag (graph, from, to, mods); }
-    void doubleClick (juce::Point<float> at) { ::doubleClick (graph, at); }
+    void drag (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods = left) { velqor::drag (graph, from, to, mods); }
+    void doubleClick (juce::Point<float> at) { velqor::doubleClick (graph, at); }
     void wheel (juce::Point<float> at, float deltaY, juce::ModifierKeys mods = {}) { turnWheel (graph, at, deltaY, mods); }
 
     juce::Point<float> emptySpot() const { return { graph.xForFrequency (300.0), graph.yForDb (-8.0) }; }
@@ -182,7 +184,7 @@ TEST_F (GraphInteractionTest, WidthHandleDragChangesOnlyQAndOnlyForShapesWithHan
         { bell, 1.0, false, 0.667 },
         { notch, 2.0, false, 0.267 },
         { bandPass, 0.0, false, 40.0 },
-        { bell, 1.0, true, eqgraph::qFromBandwidth (eqgraph::bandwidthFromQ (0.707) + (2.0 - eqgraph::bandwidthFromQ (0.707)) * 0.1) },
+        { bell, 1.0, true, graph::qFromBandwidth (graph::bandwidthFromQ (0.707) + (2.0 - graph::bandwidthFromQ (0.707)) * 0.1) },
         { lowShelf, 1.0, false, 0.0 },
         { lowCut, 1.0, false, 0.0 },
         { tiltShelf, 1.0, false, 0.0 },
@@ -198,7 +200,7 @@ TEST_F (GraphInteractionTest, WidthHandleDragChangesOnlyQAndOnlyForShapesWithHan
         const auto before = live (band);
 
         // The handle's place, computed from the Q as for a band that has handles.
-        const auto handle = juce::Point<float> (graph.xForFrequency (eqgraph::widthHandleFrequency (1000.0, 0.707, 1)), graph.nodePosition (band).y);
+        const auto handle = juce::Point<float> (graph.xForFrequency (graph::widthHandleFrequency (1000.0, 0.707, 1)), graph.nodePosition (band).y);
         const auto target = juce::Point<float> (graph.xForFrequency (1000.0 * std::pow (2.0, c.octavesAway)), handle.y + 40.0f);
 
         HostLog log (processor);
@@ -642,3 +644,4 @@ TEST (NodeEditingText, HoverLinesFollowTheShape)
         EXPECT_EQ (hoverInfoLines (c.settings, places).joinIntoString ("|"), c.lines.joinIntoString ("|"));
 }
 } // namespace
+} // namespace velqor

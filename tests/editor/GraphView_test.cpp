@@ -13,6 +13,8 @@
 #include <cmath>
 #include <limits>
 
+namespace velqor
+{
 namespace
 {
 BandSettings switchedOff (BandSettings b)
@@ -45,7 +47,7 @@ struct GraphRig
 
     GraphRig()
     {
-        const auto layout = editorlayout::computeLayout (editorlayout::kDefaultWidth, editorlayout::kDefaultHeight);
+        const auto layout = layout::computeLayout (layout::kDefaultWidth, layout::kDefaultHeight);
         graph.setSize (layout.graph.getWidth(), layout.graph.getHeight());
     }
 
@@ -75,10 +77,10 @@ struct GraphRig
         return count;
     }
 
-    eqgraph::ResponseCurves curves()
+    graph::ResponseCurves curves()
     {
-        eqgraph::ResponseCurves result;
-        eqgraph::computeResponseCurves (model.bands(), graph.getPlotArea(), graph.sampleRate(), result);
+        graph::ResponseCurves result;
+        graph::computeResponseCurves (model.bands(), graph.getPlotArea(), graph.sampleRate(), result);
         return result;
     }
 };
@@ -137,7 +139,7 @@ TEST (GraphView, BandWithANonFiniteValueIsNeitherDrawnNorRecomputedEveryFrame)
             rig.paint();
             EXPECT_EQ (rig.graph.getCurveComputationCount(), computations);
 
-            EXPECT_EQ (rig.pixelsNear (image, image.getBounds(), eqtheme::bandColour (4), 2), 0);
+            EXPECT_EQ (rig.pixelsNear (image, image.getBounds(), theme::bandColour (4), 2), 0);
             // The rest of the picture is as without that band: same sums, no legend.
             const auto plot = rig.graph.getPlotArea().toNearestInt();
             int differing = 0;
@@ -169,7 +171,7 @@ TEST (GraphView, PlotsTooSmallDrawNoCurvesOrNodes)
         const auto image = rig.paint();
         for (const int b : { 0, 1 })
         {
-            EXPECT_EQ (rig.pixelsNear (image, image.getBounds(), eqtheme::bandColour (b), 2), 0) << size.toString();
+            EXPECT_EQ (rig.pixelsNear (image, image.getBounds(), theme::bandColour (b), 2), 0) << size.toString();
             const auto node = rig.graph.nodePosition (b);
             EXPECT_TRUE (std::isfinite (node.x) && std::isfinite (node.y)) << size.toString();
             EXPECT_TRUE (std::isfinite (rig.graph.widthHandleX (b, 1))) << size.toString();
@@ -181,7 +183,7 @@ TEST (GraphView, PlotsTooSmallDrawNoCurvesOrNodes)
     // Back at a usable size everything is drawn again.
     rig.graph.setSize (800, 400);
     const auto image = rig.paint();
-    EXPECT_GT (rig.pixelsNear (image, image.getBounds(), eqtheme::bandColour (0), 2), 50);
+    EXPECT_GT (rig.pixelsNear (image, image.getBounds(), theme::bandColour (0), 2), 50);
 }
 
 TEST (GraphView, NodesSumsHandlesLegendAndSoloWhereTheGeometryPutsThem)
@@ -203,11 +205,11 @@ TEST (GraphView, NodesSumsHandlesLegendAndSoloWhereTheGeometryPutsThem)
     for (const int b : { 0, 6, 9 })
     {
         const auto node = rig.graph.nodePosition (b);
-        EXPECT_EQ (colourDistance (rig.pixel (image, node.translated (0.0f, 5.0f)), eqtheme::bandColour (b)), 0) << b;
+        EXPECT_EQ (colourDistance (rig.pixel (image, node.translated (0.0f, 5.0f)), theme::bandColour (b)), 0) << b;
     }
     const auto offNode = rig.graph.nodePosition (2);
-    EXPECT_LE (colourDistance (rig.pixel (image, offNode.translated (0.0f, 5.0f)), eqtheme::graphBottom), 1);
-    const auto outline = eqtheme::graphBottom.overlaidWith (eqtheme::bandColour (2).withAlpha (0.7f));
+    EXPECT_LE (colourDistance (rig.pixel (image, offNode.translated (0.0f, 5.0f)), theme::graphBottom), 1);
+    const auto outline = theme::graphBottom.overlaidWith (theme::bandColour (2).withAlpha (0.7f));
     EXPECT_GT (rig.pixelsNear (image, juce::Rectangle<float> (20.0f, 20.0f).withCentre (offNode).toNearestInt(), outline, 40), 4);
 
     // The selected band: white ring, and width handles at its bandwidth edges.
@@ -217,12 +219,12 @@ TEST (GraphView, NodesSumsHandlesLegendAndSoloWhereTheGeometryPutsThem)
     for (const int side : { -1, 1 })
     {
         const juce::Point<float> handle { rig.graph.widthHandleX (0, side), selected.y - 4.0f };
-        EXPECT_EQ (colourDistance (rig.pixel (image, handle), eqtheme::bandColour (0)), 0) << side;
+        EXPECT_EQ (colourDistance (rig.pixel (image, handle), theme::bandColour (0)), 0) << side;
     }
 
     // SOLO under the soloed node, in its colour.
     const auto soloArea = juce::Rectangle<float> (selected.x - 30.0f, selected.y + 9.0f + 6.0f, 60.0f, 12.0f).toNearestInt();
-    EXPECT_GT (rig.pixelsNear (image, soloArea, eqtheme::bandColour (0), 30), 5);
+    EXPECT_GT (rig.pixelsNear (image, soloArea, theme::bandColour (0), 30), 5);
 
     // The summed curves where the summed response puts them: solid at full strength, dashed
     // (in dashes) where the Side band pulls it away from the solid one.
@@ -232,7 +234,7 @@ TEST (GraphView, NodesSumsHandlesLegendAndSoloWhereTheGeometryPutsThem)
     {
         const auto column = static_cast<size_t> (std::lround (rig.graph.xForFrequency (hz) - plot.getX()));
         const juce::Point<float> p { plot.getX() + static_cast<float> (column), rig.graph.yForDb (curves.solidSumDb[column]) };
-        EXPECT_LE (colourDistance (rig.pixel (image, p), eqtheme::curve), 40) << hz;
+        EXPECT_LE (colourDistance (rig.pixel (image, p), theme::curve), 40) << hz;
     }
     const float sideX = rig.graph.xForFrequency (400.0);
     int dashedHits = 0;
@@ -246,18 +248,18 @@ TEST (GraphView, NodesSumsHandlesLegendAndSoloWhereTheGeometryPutsThem)
 
     // The legend, right-aligned at the top, because a band is placed Side.
     const auto legendArea = juce::Rectangle<float> (plot.getRight() - 400.0f, plot.getY() + 10.0f, 356.0f, 14.0f).toNearestInt();
-    EXPECT_GT (rig.pixelsNear (image, legendArea, eqtheme::textMuted, 30), 20);
+    EXPECT_GT (rig.pixelsNear (image, legendArea, theme::textMuted, 30), 20);
 
     // Without the Side band, and without solo: no legend, no SOLO, no handles of a cut band.
     bands[9].place = StereoPlacement::Stereo;
     rig.control.solo = -1;
     rig.model.selectBand (6);
     const auto plain = rig.paint();
-    EXPECT_EQ (rig.pixelsNear (plain, legendArea, eqtheme::textMuted, 30), 0);
-    EXPECT_EQ (rig.pixelsNear (plain, soloArea, eqtheme::bandColour (0), 30), 0);
+    EXPECT_EQ (rig.pixelsNear (plain, legendArea, theme::textMuted, 30), 0);
+    EXPECT_EQ (rig.pixelsNear (plain, soloArea, theme::bandColour (0), 30), 0);
     const auto cutNode = rig.graph.nodePosition (6);
     for (const int side : { -1, 1 })
-        EXPECT_GT (colourDistance (rig.pixel (plain, { rig.graph.widthHandleX (6, side), cutNode.y - 4.0f }), eqtheme::bandColour (6)), 30);
+        EXPECT_GT (colourDistance (rig.pixel (plain, { rig.graph.widthHandleX (6, side), cutNode.y - 4.0f }), theme::bandColour (6)), 30);
 }
 
 // The selected band's curve outline is kept between repaints; it must follow the band and the
@@ -308,10 +310,10 @@ TEST (GraphView, EmptyStateOnlyWithoutBands)
     const auto headline = juce::Rectangle<float> (plot.getX() + (plot.getWidth() - 500.0f) / 2.0f,
                                                   plot.getY() + (plot.getHeight() - 24.0f) / 2.0f - 54.0f, 500.0f, 24.0f).toNearestInt();
 
-    EXPECT_GT (rig.pixelsNear (rig.paint(), headline, eqtheme::textDim, 20), 20);
+    EXPECT_GT (rig.pixelsNear (rig.paint(), headline, theme::textDim, 20), 20);
 
     rig.control.bands[11] = switchedOff (makeBand (FilterShape::Bell, 19000.0, 0.0, 1.0));
-    EXPECT_EQ (rig.pixelsNear (rig.paint(), headline, eqtheme::textDim, 20), 0);
+    EXPECT_EQ (rig.pixelsNear (rig.paint(), headline, theme::textDim, 20), 0);
 }
 
 TEST (GraphView, LevelGridFollowsTheDisplayRange)
@@ -391,8 +393,8 @@ TEST (GraphView, AnalyserFillTakesTheGradientColourOfEachRow)
     rig.post.hasSignal = true;
 
     const auto plot = rig.graph.getPlotArea();
-    const auto gradient = juce::ColourGradient::vertical (eqtheme::spectrum.withAlpha (0.3f), plot.getY(),
-                                                          eqtheme::spectrum.withAlpha (0.04f), plot.getBottom());
+    const auto gradient = juce::ColourGradient::vertical (theme::spectrum.withAlpha (0.3f), plot.getY(),
+                                                          theme::spectrum.withAlpha (0.04f), plot.getBottom());
     const int x = static_cast<int> (rig.graph.xForFrequency (35.0));
     const float sumY = rig.graph.yForDb (0.0);
 
@@ -469,6 +471,7 @@ TEST (GraphView, PaintsEveryPixelOfItsBoundsSinceItIsOpaque)
         }
         EXPECT_EQ (rig.pixelsNear (image, image.getBounds(), sentinel, 0), 0) << size.toString();
         // Outside the rounded plot it shows the window's background.
-        EXPECT_EQ (image.getPixelAt (0, 0), eqtheme::background) << size.toString();
+        EXPECT_EQ (image.getPixelAt (0, 0), theme::background) << size.toString();
     }
 }
+} // namespace velqor

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace velqor
+{
 namespace
 {
 struct MenuEntry
@@ -285,3 +287,4 @@ TEST (RangeBox, ShowsTheSavedRangeAndStoresTheChoice)
     editor.topBar().rangeBox.setSelectedId (0, juce::sendNotificationSync);
     EXPECT_EQ (processor.editorSettings().displayRange.load(), 0) << "no selection keeps the range";
 }
+} // namespace velqor

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <limits>
 
+namespace velqor
+{
 namespace
 {
 const juce::Rectangle<float> kPlot { 1.0f, 1.0f, 1090.0f, 484.0f };
@@ -22,10 +24,10 @@ double designedDb (const BandSettings& settings, double hz, double fs)
     return 20.0 * std::log10 (std::max (magnitude, 1.0e-9));
 }
 
-eqgraph::ResponseCurves compute (const BandSnapshot& bands, double fs = 48000.0)
+graph::ResponseCurves compute (const BandSnapshot& bands, double fs = 48000.0)
 {
-    eqgraph::ResponseCurves curves;
-    eqgraph::computeResponseCurves (bands, kPlot, fs, curves);
+    graph::ResponseCurves curves;
+    graph::computeResponseCurves (bands, kPlot, fs, curves);
     return curves;
 }
 
@@ -176,3 +178,4 @@ TEST (ResponseCurves, SnapshotsCompareFieldByFieldWithNaNEqualToNaN)
     b[2].gain = 0.0;
     EXPECT_FALSE (sameBands (a, b));
 }
+} // namespace velqor

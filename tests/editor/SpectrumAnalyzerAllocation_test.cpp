@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace velqor
+{
 using heapguard::heapCallsDuring;
 
 namespace
@@ -51,3 +53,4 @@ TEST (SpectrumAnalyzerAllocation, ATickAllocatesNothingOnceConfigured)
     }
 }
 } // namespace
+} // namespace velqor

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+namespace velqor
+{
 namespace
 {
 constexpr double fs = 48000.0;
@@ -110,7 +112,7 @@ TEST (SpectrumAnalyzer, OneDisplayPointPerTwoPixelsBetween64And1200)
     struct Case { float plotWidth; int points; };
     for (const auto& c : { Case { 0.0f, 64 }, Case { 129.9f, 64 }, Case { 130.0f, 65 }, Case { 1092.0f, 546 },
                            Case { 1093.7f, 546 }, Case { 2399.0f, 1199 }, Case { 2400.0f, 1200 }, Case { 4000.0f, 1200 } })
-        EXPECT_EQ (analyzersettings::displayPoints (c.plotWidth), c.points) << c.plotWidth << " px";
+        EXPECT_EQ (analyzer::displayPoints (c.plotWidth), c.points) << c.plotWidth << " px";
 }
 
 TEST (SpectrumAnalyzer, NeighbourSmoothingRadiusFollowsThePointCount)
@@ -302,3 +304,4 @@ TEST (SpectrumAnalyzer, AnOverflowingTransformLeavesNoLastingInfinity)
     expectEachNear (settled (analyzer, 200, fast), settled (reference, 200, fast), 1.0e-2f);
 }
 } // namespace
+} // namespace velqor

@@ -16,6 +16,8 @@
 #include <memory>
 #include <thread>
 
+namespace velqor
+{
 namespace
 {
 constexpr int kVocalClarity = 14; // the program: six bands in use, band 3 (index 2) a Bell
@@ -370,3 +372,4 @@ TEST (UndoRedo, TheTopBarShowsTheLiveSettingSwitchesOnTheOtherLetterAndCopiesThe
     EXPECT_EQ (lit(), std::pair (true, false));
     EXPECT_NE (heldAndReadValues (rig.processor), a) << "A is now the copy of B";
 }
+} // namespace velqor

@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+namespace velqor
+{
 namespace
 {
 const juce::Range<double> freqLimits { 20.0, 20000.0 };
@@ -117,3 +119,4 @@ TEST (ValueText, TypedTextReadsBackWithinLimitsOrNotAtAll)
         }
     }
 }
+} // namespace velqor

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace velqor
+{
 TEST (ModuleResources, TheModuleCarriesEveryEmbeddedResource)
 {
     const auto module = juce::File (VELQOR_BUNDLE_PATH).getChildFile ("Contents/x86_64-linux/Velqor.so");
@@ -29,3 +31,4 @@ TEST (ModuleResources, TheModuleCarriesEveryEmbeddedResource)
         EXPECT_NE (std::search (begin, end, probe, probe + 256), end);
     }
 }
+} // namespace velqor

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 class PluginLoad : public ::testing::Test
 {
 protected:
@@ -82,3 +84,4 @@ TEST (PluginLoadErrors, MissingBundleAndBadArgumentsFail)
     EXPECT_EQ (unknown.exitCode, 2);
     EXPECT_TRUE (unknown.output.contains ("unknown command")) << unknown.output;
 }
+} // namespace velqor

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 namespace
 {
 // Drains the queue the way the editor does: both regions in order, then one finishedRead.
@@ -114,3 +116,4 @@ TEST (AnalyzerTap, SettledBypassFeedsTheSameSignalTwice)
     EXPECT_EQ (drain (rig.processor.analyzerFeed().preEq), drain (rig.processor.analyzerFeed().postEq));
 }
 } // namespace
+} // namespace velqor

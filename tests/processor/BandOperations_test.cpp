@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 namespace
 {
 void setRaw (EQProcessor& processor, const juce::String& id, float plainValue)
@@ -252,3 +254,4 @@ TEST (BandOperations, TheTailFollowsTheBandsAndTheHostIsTold)
     EXPECT_EQ (processor.changes, 3);
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
 }
+} // namespace velqor

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <functional>
 
+namespace velqor
+{
 namespace
 {
 using Values = std::map<juce::String, std::pair<float, float>>;
@@ -207,3 +209,4 @@ TEST (Comparison, StoredValuesAreKeptWithinTheirRangesAndMissingOnesTakenFromThe
     EXPECT_EQ (saved->getNumChildElements(), 99);
     EXPECT_EQ (saved->getChildByName ("COMPARISON")->getStringAttribute ("b0freq"), "20000.0");
 }
+} // namespace velqor

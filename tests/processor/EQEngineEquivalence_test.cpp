@@ -10,6 +10,8 @@
 #include <functional>
 #include <random>
 
+namespace velqor
+{
 namespace
 {
 struct Scenario
@@ -151,7 +153,7 @@ class EngineEquivalence : public ::testing::TestWithParam<Scenario>
 TEST_P (EngineEquivalence, RandomEditsSoundLikeThePlainEngine)
 {
     const auto scenario = GetParam();
-    if (scenario.lanes > 2 && ! sectionLanes::wideLanesAvailable())
+    if (scenario.lanes > 2 && ! lanes::wideLanesAvailable())
         GTEST_SKIP() << "this processor lacks AVX2 or FMA";
     const juce::ScopedNoDenormals noDenormals;
 
@@ -192,7 +194,7 @@ TEST (EngineEquivalenceSolo, ShapeChangeOfTheSoloedBandRetunesTheAudition)
         { "Low Cut to Notch Q 6", FilterShape::LowCut, 6.0, FilterShape::Notch, 2 },
         { "mono: Bell Q 8 to Low Cut", FilterShape::Bell, 8.0, FilterShape::LowCut, 1 },
     };
-    const int lanes = sectionLanes::wideLanesAvailable() ? 4 : 2;
+    const int lanes = lanes::wideLanesAvailable() ? 4 : 2;
     const juce::ScopedNoDenormals noDenormals;
 
     for (const auto& c : cases)
@@ -245,7 +247,7 @@ class EngineEquivalenceGlide : public ::testing::TestWithParam<GlideCase>
 TEST_P (EngineEquivalenceGlide, ContinuousGlidesSoundLikeThePlainEngine)
 {
     const auto c = GetParam();
-    if (c.lanes > 2 && ! sectionLanes::wideLanesAvailable())
+    if (c.lanes > 2 && ! lanes::wideLanesAvailable())
         GTEST_SKIP() << "this processor lacks AVX2 or FMA";
     const int blockSizes[] { 512, 7, 300, 2048, 1, 129, 16, 1000 };
     const juce::ScopedNoDenormals noDenormals;
@@ -298,3 +300,4 @@ INSTANTIATE_TEST_SUITE_P (Glides, EngineEquivalenceGlide,
                                              GlideCase { "monoSoloTwoLanes", 1, 2, 4 }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace
+} // namespace velqor

@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+namespace velqor
+{
 namespace
 {
 constexpr int kBlock = 256;
@@ -166,3 +168,4 @@ TEST (EQEngine, BlockWithoutChannelsChangesNothingALaterBlockHears)
     }
 }
 } // namespace
+} // namespace velqor

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace velqor
+{
 namespace
 {
 struct Event
@@ -192,3 +194,4 @@ TEST (EditHistory, AClosingWindowEndsWhatItLeftOpen)
     play (history, { began (1, 0), ended (1, 1) });
     EXPECT_TRUE (history.canUndo()) << "no gesture or transaction is left open";
 }
+} // namespace velqor

@@ -6,6 +6,8 @@
 
 #include <set>
 
+namespace velqor
+{
 namespace
 {
 struct PublishedRow
@@ -155,3 +157,4 @@ TEST (PresetStepping, EachDirectionVisitsAllThirtySevenSettingsOnce)
         EXPECT_EQ (seen.size(), 37u);
     }
 }
+} // namespace velqor

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace velqor
+{
 // The expected values below come from the analog prototypes and their bilinear mapping (pole
 // positions, Butterworth magnitude, bandwidth relations), not from the design formulas.
 
@@ -456,3 +458,4 @@ TEST (FilterDesign, TheTailIsTheSlowestSoundingBandBounded)
     bands[7] = makeBand (FilterShape::BandPass, 10.0, 0.0, 500.0);
     EXPECT_EQ (tailSeconds (bands, rate), kMaxTailSeconds);
 }
+} // namespace velqor

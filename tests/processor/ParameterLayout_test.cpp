@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 namespace
 {
 enum class Kind { Float, Bool, Choice };
@@ -120,3 +122,4 @@ TEST (ParameterLayout, HostTextsAreTheFrameworkDefaults)
     EXPECT_EQ (on->getText (0.0f, 100), "Off");
     EXPECT_EQ (gain->getText (gain->convertTo0to1 (-6.5f), 100), "-6.50");
 }
+} // namespace velqor

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 namespace
 {
 constexpr double kAmplitude = 0.25;
@@ -204,3 +206,4 @@ TEST (ProcessBlockResponse, OutputPeakIsTheLargestProcessedSample)
     EXPECT_EQ (rig.processor.takeOutputPeak(), peak);
 }
 } // namespace
+} // namespace velqor

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 namespace
 {
 constexpr double kRate = 48000.0;
@@ -298,3 +300,4 @@ TEST (ProcessBlockSmoothing, PrepareForgetsWhatTheFiltersHeld)
         EXPECT_EQ (heard.getMagnitude (ch, 0, 64), 0.0f) << "channel " << ch;
 }
 } // namespace
+} // namespace velqor

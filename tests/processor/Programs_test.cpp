@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace velqor
+{
 namespace
 {
 // The band settings a snapshot should read back after passing through the float parameters,
@@ -266,3 +268,4 @@ TEST (Programs, NoBlockHearsABandHalfWritten)
         }
     }
 }
+} // namespace velqor

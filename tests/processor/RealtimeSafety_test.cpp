@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+namespace velqor
+{
 using heapguard::heapCallsDuring;
 
 namespace
@@ -83,3 +85,4 @@ TEST (RealtimeSafety, ProcessBlockNeverTouchesTheHeap)
     }
 }
 } // namespace
+} // namespace velqor

@@ -12,6 +12,8 @@
 #include <set>
 #include <vector>
 
+namespace velqor
+{
 namespace
 {
 const char* const kSettingNames[] { "preset", "version", "uiW", "uiH", "analyzer", "resolution", "speed", "range" };
@@ -428,3 +430,4 @@ TEST (SavedState, ALengthFieldBeyondTheBlockReadsOnlyTheBlock)
     EXPECT_EQ (processor.editorSettings().uiWidth.load(), 2000);
     EXPECT_FLOAT_EQ (parameterValue (processor, "b0gain"), 5.0f);
 }
+} // namespace velqor

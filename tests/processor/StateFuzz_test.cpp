@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+namespace velqor
+{
 namespace
 {
 constexpr int kInputs = 4000;
@@ -277,3 +279,4 @@ TEST (StateFuzz, RandomBlocksLeaveEveryValueInRangeAndTheNextSaveFaithful)
     RecordProperty ("accepted", accepted);
     EXPECT_GT (accepted, kInputs / 10);
 }
+} // namespace velqor

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+namespace velqor
+{
 // Runs the command-line host on the built bundle: velqor-host COMMAND BUNDLE ARGS...
 struct HostRun
 {
@@ -84,3 +86,4 @@ inline juce::File testWorkDirectory()
     dir.createDirectory();
     return dir;
 }
+} // namespace velqor

@@ -2,6 +2,8 @@
 
 #include "WindowPicture.h"
 
+namespace velqor
+{
 // vst3-testhost, our own host that is not built on the framework, plays a script of steps into the
 // built bundle's editors on an X server of its own (see vst3-testhost without arguments).
 inline HostRun runTestHost (const juce::String& script)
@@ -62,3 +64,4 @@ inline int countChangedPixels (const juce::Image& a, const juce::Image& b)
             count += colourNear (a.getPixelAt (x, y), b.getPixelAt (x, y)) ? 0 : 1;
     return count;
 }
+} // namespace velqor

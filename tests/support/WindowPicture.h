@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+namespace velqor
+{
 // The real bundle's editor as the X server shows it: velqor-host snapshot (or interact, when there
 // are actions) writes the window's picture, which is loaded here for checks by colour.
 struct WindowPicture
@@ -47,3 +49,4 @@ inline int countPixelsOtherThan (const juce::Image& image, juce::Rectangle<int> 
             count += colourNear (image.getPixelAt (x, y), fill) ? 0 : 1;
     return count;
 }
+} // namespace velqor

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <vector>
 
+namespace velqor
+{
 namespace
 {
-using FontMember = juce::Typeface::Ptr eqtheme::EmbeddedFonts::*;
+using FontMember = juce::Typeface::Ptr theme::EmbeddedFonts::*;
 
 struct TypefaceCase
 {
@@ -21,11 +23,11 @@ struct TypefaceCase
 };
 
 const TypefaceCase typefaceCases[] {
-    { &eqtheme::EmbeddedFonts::interRegular,       "Inter",         "Regular" },
-    { &eqtheme::EmbeddedFonts::interMedium,        "Inter",         "Medium" },
-    { &eqtheme::EmbeddedFonts::interSemiBold,      "Inter",         "SemiBold" },
-    { &eqtheme::EmbeddedFonts::spaceGroteskMedium, "Space Grotesk", "Medium" },
-    { &eqtheme::EmbeddedFonts::spaceGroteskBold,   "Space Grotesk", "Bold" },
+    { &theme::EmbeddedFonts::interRegular,       "Inter",         "Regular" },
+    { &theme::EmbeddedFonts::interMedium,        "Inter",         "Medium" },
+    { &theme::EmbeddedFonts::interSemiBold,      "Inter",         "SemiBold" },
+    { &theme::EmbeddedFonts::spaceGroteskMedium, "Space Grotesk", "Medium" },
+    { &theme::EmbeddedFonts::spaceGroteskBold,   "Space Grotesk", "Bold" },
 };
 } // namespace
 
@@ -87,7 +89,7 @@ TEST (EmbeddedResources, BundleShipsTheFontLicence)
 
 TEST (EmbeddedFonts, EachTypefaceHasItsFamilyAndStyle)
 {
-    const auto& fonts = eqtheme::getEmbeddedFonts();
+    const auto& fonts = theme::getEmbeddedFonts();
     for (const auto& expected : typefaceCases)
     {
         SCOPED_TRACE (juce::String (expected.family) + " " + expected.style);
@@ -100,18 +102,18 @@ TEST (EmbeddedFonts, EachTypefaceHasItsFamilyAndStyle)
 
 TEST (EmbeddedFonts, AreLoadedOnceAndSharedByEveryLookAndFeel)
 {
-    const auto& first = eqtheme::getEmbeddedFonts();
+    const auto& first = theme::getEmbeddedFonts();
     std::vector<juce::Typeface*> before;
     for (const auto& c : typefaceCases)
         before.push_back ((first.*(c.member)).get());
 
     for (int editor = 0; editor < 3; ++editor)
     {
-        eqtheme::LookAndFeel lookAndFeel;
+        theme::LookAndFeel lookAndFeel;
         EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font (13.0f)).get(), first.interRegular.get());
     }
 
-    const auto& again = eqtheme::getEmbeddedFonts();
+    const auto& again = theme::getEmbeddedFonts();
     EXPECT_EQ (&again, &first);
     for (size_t i = 0; i < std::size (typefaceCases); ++i)
         EXPECT_EQ ((again.*(typefaceCases[i].member)).get(), before[i]);
@@ -119,7 +121,7 @@ TEST (EmbeddedFonts, AreLoadedOnceAndSharedByEveryLookAndFeel)
 
 TEST (FontHelpers, BuildFontsAroundTheSharedTypefaces)
 {
-    const auto& fonts = eqtheme::getEmbeddedFonts();
+    const auto& fonts = theme::getEmbeddedFonts();
     struct Case
     {
         const char* name;
@@ -129,11 +131,11 @@ TEST (FontHelpers, BuildFontsAroundTheSharedTypefaces)
         float kerning;
     };
     const Case cases[] {
-        { "textFont (13, false)",    eqtheme::textFont (13.0f, false),    fonts.interRegular,       13.0f, 0.0f },
-        { "textFont (13.5, true)",   eqtheme::textFont (13.5f, true),     fonts.interMedium,        13.5f, 0.0f },
-        { "displayFont (13.5)",      eqtheme::displayFont (13.5f),        fonts.spaceGroteskMedium, 13.5f, 0.0f },
-        { "displayFont (24, true)",  eqtheme::displayFont (24.0f, true),  fonts.spaceGroteskBold,   24.0f, 0.0f },
-        { "capsFont (9.5)",          eqtheme::capsFont (9.5f),            fonts.interSemiBold,      9.5f,  0.12f },
+        { "textFont (13, false)",    theme::textFont (13.0f, false),    fonts.interRegular,       13.0f, 0.0f },
+        { "textFont (13.5, true)",   theme::textFont (13.5f, true),     fonts.interMedium,        13.5f, 0.0f },
+        { "displayFont (13.5)",      theme::displayFont (13.5f),        fonts.spaceGroteskMedium, 13.5f, 0.0f },
+        { "displayFont (24, true)",  theme::displayFont (24.0f, true),  fonts.spaceGroteskBold,   24.0f, 0.0f },
+        { "capsFont (9.5)",          theme::capsFont (9.5f),            fonts.interSemiBold,      9.5f,  0.12f },
     };
 
     for (const auto& c : cases)
@@ -164,11 +166,11 @@ TEST (FontHelpers, UnusableFontDataFallsBackToTheDefaultFont)
         { "cut after the table list",     inter,   4096 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (eqtheme::loadTypeface (c.data, c.size), nullptr) << c.name;
+        EXPECT_EQ (theme::loadTypeface (c.data, c.size), nullptr) << c.name;
 
-    EXPECT_NE (eqtheme::loadTypeface (inter, static_cast<size_t> (size)), nullptr);
+    EXPECT_NE (theme::loadTypeface (inter, static_cast<size_t> (size)), nullptr);
 
-    const auto font = eqtheme::makeFont (nullptr, 12.0f);
+    const auto font = theme::makeFont (nullptr, 12.0f);
     EXPECT_FLOAT_EQ (font.getHeight(), 12.0f);
     EXPECT_EQ (font.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
 
@@ -188,5 +190,6 @@ TEST (BandColours, AnyIndexWrapsIntoTheTable)
     const Case cases[] { { 0, 0xff4fd1c5 }, { 11, 0xffb8f05a }, { 12, 0xff4fd1c5 }, { -1, 0xffb8f05a }, { 25, 0xffffb44f }, { -13, 0xffb8f05a } };
 
     for (const auto& c : cases)
-        EXPECT_EQ (eqtheme::bandColour (c.index).getARGB(), c.argb) << "index " << c.index;
+        EXPECT_EQ (theme::bandColour (c.index).getARGB(), c.argb) << "index " << c.index;
 }
+} // namespace velqor

@@ -9,6 +9,8 @@
 #include <memory>
 #include <utility>
 
+namespace velqor
+{
 namespace
 {
 const juce::Colour markColour { 0xff00ff00 }; // a colour no palette entry comes near
@@ -72,7 +74,7 @@ struct Knob
 
     juce::Colour onArc (float anglePi) const { return at (anglePi, arcRadius); }
 
-    eqtheme::LookAndFeel lookAndFeel;
+    theme::LookAndFeel lookAndFeel;
     juce::Slider slider { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox };
     juce::Image image { juce::Image::ARGB, 100, 100, true };
 };
@@ -85,7 +87,7 @@ TEST (RotaryKnob, BipolarRangeFillsOutwardsFromZero)
         const Knob knob (-24.0, 24.0, 0.0);
         for (float angle = -0.8f; angle <= 0.8f; angle += 0.05f)
             EXPECT_FALSE (isMark (knob.onArc (angle))) << "angle " << angle;
-        expectNear (knob.onArc (-0.5f), eqtheme::outline, 2);
+        expectNear (knob.onArc (-0.5f), theme::outline, 2);
         EXPECT_GT (knob.at (0.0f, Knob::pointerRadius).getRed(), 200); // pointer straight up
     }
     {
@@ -138,7 +140,7 @@ struct Toggle
         button.setToggleState (on, juce::dontSendNotification);
 
         juce::Graphics g (image);
-        g.fillAll (eqtheme::background);
+        g.fillAll (theme::background);
         lookAndFeel.drawToggleButton (g, button, false, false);
     }
 
@@ -154,7 +156,7 @@ struct Toggle
         return red;
     }
 
-    eqtheme::LookAndFeel lookAndFeel;
+    theme::LookAndFeel lookAndFeel;
     juce::ToggleButton button { "BYPASS" };
     juce::Image image { juce::Image::ARGB, 120, 24, true };
 };
@@ -164,20 +166,20 @@ TEST (ToggleButton, OnUsesTheTickColour)
 {
     const Toggle toggle (true);
     expectNear (toggle.pixel (13, 12), markColour, 2);                                           // dot
-    expectNear (toggle.pixel (100, 12), eqtheme::background.overlaidWith (markColour.withAlpha (0.16f)), 2); // fill
-    expectNear (toggle.pixel (60, 0), eqtheme::background.overlaidWith (markColour.withAlpha (0.08f))
+    expectNear (toggle.pixel (100, 12), theme::background.overlaidWith (markColour.withAlpha (0.16f)), 2); // fill
+    expectNear (toggle.pixel (60, 0), theme::background.overlaidWith (markColour.withAlpha (0.08f))
                                           .overlaidWith (markColour.withAlpha (0.7f)), 4);        // outline
-    EXPECT_NEAR (toggle.captionRed(), eqtheme::text.getRed(), 12);
+    EXPECT_NEAR (toggle.captionRed(), theme::text.getRed(), 12);
 }
 
 TEST (ToggleButton, OffIgnoresTheTickColour)
 {
     const Toggle toggle (false);
-    expectNear (toggle.pixel (13, 12), eqtheme::control.overlaidWith (eqtheme::textMuted.withAlpha (0.6f)), 2);
-    expectNear (toggle.pixel (100, 12), eqtheme::control, 1);
-    expectNear (toggle.pixel (60, 0), eqtheme::outline, 4);
-    EXPECT_LE (toggle.captionRed(), eqtheme::textDim.getRed());
-    EXPECT_GT (toggle.captionRed(), eqtheme::textDim.getRed() - 12);
+    expectNear (toggle.pixel (13, 12), theme::control.overlaidWith (theme::textMuted.withAlpha (0.6f)), 2);
+    expectNear (toggle.pixel (100, 12), theme::control, 1);
+    expectNear (toggle.pixel (60, 0), theme::outline, 4);
+    EXPECT_LE (toggle.captionRed(), theme::textDim.getRed());
+    EXPECT_GT (toggle.captionRed(), theme::textDim.getRed() - 12);
 
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 120; ++x)
@@ -208,12 +210,12 @@ TEST (Tooltip, BoxSizeFollowsTheTextWidthAndStaysInsideTheParent)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (eqtheme::tooltipBox (c.textWidth, c.mouse, c.parent), c.expected) << c.name;
+        EXPECT_EQ (theme::tooltipBox (c.textWidth, c.mouse, c.parent), c.expected) << c.name;
 }
 
 TEST (Tooltip, LookAndFeelMeasuresTheTipText)
 {
-    eqtheme::LookAndFeel lookAndFeel;
+    theme::LookAndFeel lookAndFeel;
     const juce::Rectangle<int> screen (0, 0, 1920, 1080);
 
     const auto shortTip = lookAndFeel.getTooltipBounds ("Gain", { 100, 100 }, screen);
@@ -232,7 +234,7 @@ TEST (Tooltip, LookAndFeelMeasuresTheTipText)
 //==============================================================================
 TEST (SliderLayout, RotaryKnobsCarryTheirValueBoxUnderneath)
 {
-    eqtheme::LookAndFeel lookAndFeel;
+    theme::LookAndFeel lookAndFeel;
     juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxAbove);
     slider.setTextBoxStyle (juce::Slider::TextBoxAbove, false, 40, 30);
 
@@ -252,7 +254,7 @@ TEST (SliderLayout, RotaryKnobsCarryTheirValueBoxUnderneath)
 
 TEST (SliderLayout, KnobWithoutTextBoxKeepsItsWholeArea)
 {
-    eqtheme::LookAndFeel lookAndFeel;
+    theme::LookAndFeel lookAndFeel;
     juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
     slider.setSize (44, 48);
 
@@ -263,7 +265,7 @@ TEST (SliderLayout, KnobWithoutTextBoxKeepsItsWholeArea)
 
 TEST (SliderLayout, OtherStylesKeepTheFrameworkLayout)
 {
-    eqtheme::LookAndFeel lookAndFeel;
+    theme::LookAndFeel lookAndFeel;
     juce::LookAndFeel_V4 framework;
     juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight);
     slider.setSize (200, 24);
@@ -276,11 +278,11 @@ TEST (SliderLayout, OtherStylesKeepTheFrameworkLayout)
 
 TEST (SliderLayout, ValueBoxUsesTheDisplayFont)
 {
-    eqtheme::LookAndFeel lookAndFeel;
+    theme::LookAndFeel lookAndFeel;
     juce::Slider slider;
     const std::unique_ptr<juce::Label> label (lookAndFeel.createSliderTextBox (slider));
 
-    EXPECT_EQ (label->getFont().getTypefacePtr().get(), eqtheme::getEmbeddedFonts().spaceGroteskMedium.get());
+    EXPECT_EQ (label->getFont().getTypefacePtr().get(), theme::getEmbeddedFonts().spaceGroteskMedium.get());
     EXPECT_FLOAT_EQ (label->getFont().getHeight(), 13.5f);
     EXPECT_EQ (label->getJustificationType(), juce::Justification::centred);
 }
@@ -288,7 +290,7 @@ TEST (SliderLayout, ValueBoxUsesTheDisplayFont)
 //==============================================================================
 TEST (TextButton, FontIsSemiBoldScaledWithTheButtonUpToACap)
 {
-    eqtheme::LookAndFeel lookAndFeel;
+    theme::LookAndFeel lookAndFeel;
     juce::TextButton button ("REMOVE");
     const std::pair<int, float> cases[] { { 20, 8.4f }, { 30, 12.6f }, { 58, 13.0f } };
 
@@ -296,13 +298,13 @@ TEST (TextButton, FontIsSemiBoldScaledWithTheButtonUpToACap)
     {
         const auto font = lookAndFeel.getTextButtonFont (button, buttonHeight);
         EXPECT_NEAR (font.getHeight(), fontHeight, 1.0e-4f) << "button height " << buttonHeight;
-        EXPECT_EQ (font.getTypefacePtr().get(), eqtheme::getEmbeddedFonts().interSemiBold.get());
+        EXPECT_EQ (font.getTypefacePtr().get(), theme::getEmbeddedFonts().interSemiBold.get());
     }
 }
 
 TEST (LookAndFeelColours, DerivedColoursAndDefaultTypeface)
 {
-    eqtheme::LookAndFeel lookAndFeel;
+    theme::LookAndFeel lookAndFeel;
     EXPECT_EQ (lookAndFeel.findColour (juce::PopupMenu::highlightedBackgroundColourId).getARGB(), 0xff3f444bu);
     EXPECT_EQ (lookAndFeel.findColour (juce::Slider::textBoxHighlightColourId).getARGB(), 0x66e0673fu);
     EXPECT_EQ (lookAndFeel.findColour (juce::TextEditor::highlightColourId).getARGB(), 0x66e0673fu);
@@ -312,3 +314,4 @@ TEST (LookAndFeelColours, DerivedColoursAndDefaultTypeface)
     EXPECT_EQ (typeface->getName(), "Inter");
     EXPECT_EQ (typeface->getStyle(), "Regular");
 }
+} // namespace velqor

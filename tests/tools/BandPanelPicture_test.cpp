@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 namespace
 {
 // In the editor at its default 1120 x 700 the band panel starts at y 562: "+" sits at (216, 40) with
@@ -31,3 +33,4 @@ TEST (BandPanelPicture, PlusAddsBandOneAndTypedFrequencySetsIt)
     EXPECT_EQ (hostParameterText (typed.output, "Band 1 Gain"), "0.00") << "the other knobs keep their values";
     EXPECT_TRUE (picture.existsAsFile());
 }
+} // namespace velqor

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 namespace
 {
 // The real bundle's editor as the X server shows it at its default size, after the actions if any.
@@ -26,17 +28,17 @@ TEST (EditorPicture, TheRealWindowShowsTheTopBarAsLaidOut)
     // The header strip, its outline at y = 55, the window background below it.
     for (const int x : { 5, 180, 640, 1110 })
     {
-        EXPECT_TRUE (colourNear (image.getPixelAt (x, 2), eqtheme::headerBar)) << x;
-        EXPECT_TRUE (colourNear (image.getPixelAt (x, 55), eqtheme::outline)) << x;
-        EXPECT_TRUE (colourNear (image.getPixelAt (x, 60), eqtheme::background)) << x;
+        EXPECT_TRUE (colourNear (image.getPixelAt (x, 2), theme::headerBar)) << x;
+        EXPECT_TRUE (colourNear (image.getPixelAt (x, 55), theme::outline)) << x;
+        EXPECT_TRUE (colourNear (image.getPixelAt (x, 60), theme::background)) << x;
     }
 
-    EXPECT_GT (countPixelsOtherThan (image, { 18, 13, 76, 30 }, eqtheme::headerBar), 50) << "logo";
-    EXPECT_GT (countPixelsOtherThan (image, { 102, 10, 60, 26 }, eqtheme::headerBar), 50) << "title";
+    EXPECT_GT (countPixelsOtherThan (image, { 18, 13, 76, 30 }, theme::headerBar), 50) << "logo";
+    EXPECT_GT (countPixelsOtherThan (image, { 102, 10, 60, 26 }, theme::headerBar), 50) << "title";
 
     // The meter's track right of the knob (868, 4, 44, 48): 80 x 3 at (918, 46), empty without signal.
-    EXPECT_TRUE (colourNear (image.getPixelAt (958, 47), eqtheme::outline));
-    EXPECT_TRUE (colourNear (image.getPixelAt (958, 43), eqtheme::headerBar));
+    EXPECT_TRUE (colourNear (image.getPixelAt (958, 47), theme::outline));
+    EXPECT_TRUE (colourNear (image.getPixelAt (958, 43), theme::headerBar));
 }
 
 TEST (EditorPicture, ThePresetMenuOpensBelowItsButtonInTheTheme)
@@ -46,7 +48,8 @@ TEST (EditorPicture, ThePresetMenuOpensBelowItsButtonInTheTheme)
     ASSERT_TRUE (image.isValid());
 
     // Left of the item texts, between the rows: the menu's own background, not the framework's.
-    EXPECT_TRUE (colourNear (image.getPixelAt (337, 82), eqtheme::panel)) << image.getPixelAt (337, 82).toDisplayString (true);
-    EXPECT_TRUE (colourNear (image.getPixelAt (337, 118), eqtheme::panel)) << image.getPixelAt (337, 118).toDisplayString (true);
-    EXPECT_GT (countPixelsOtherThan (image, { 345, 66, 90, 16 }, eqtheme::panel), 20) << "the Drums item";
+    EXPECT_TRUE (colourNear (image.getPixelAt (337, 82), theme::panel)) << image.getPixelAt (337, 82).toDisplayString (true);
+    EXPECT_TRUE (colourNear (image.getPixelAt (337, 118), theme::panel)) << image.getPixelAt (337, 118).toDisplayString (true);
+    EXPECT_GT (countPixelsOtherThan (image, { 345, 66, 90, 16 }, theme::panel), 20) << "the Drums item";
 }
+} // namespace velqor

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace velqor
+{
 // Editing a band on the graph of the real bundle's window, with the X server's mouse and keyboard.
 namespace
 {
@@ -75,3 +77,4 @@ TEST (GraphEditing, DeleteKeyRemovesTheSelectedBand)
 
     EXPECT_FALSE (isOn (run, "Band 1 In use")) << run.output;
 }
+} // namespace velqor

@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+namespace velqor
+{
 namespace
 {
 // The window opens at 1120 x 700 with the graph at (14, 66, 1092, 486); the plot lies 1 px inside.
@@ -54,25 +56,26 @@ TEST (GraphPicture, TelephoneShowsItsNodesSumAndPlotWhereTheGeometryPutsThem)
         if (! band.used)
             continue;
         ++nodes;
-        const auto node = eqgraph::nodePosition (kPlot, kRangeDb, band, kHostSampleRate);
-        EXPECT_TRUE (colourNear (pixelAt (image, node.translated (0.0f, 5.0f)), eqtheme::bandColour (b)))
+        const auto node = graph::nodePosition (kPlot, kRangeDb, band, kHostSampleRate);
+        EXPECT_TRUE (colourNear (pixelAt (image, node.translated (0.0f, 5.0f)), theme::bandColour (b)))
             << "band " << b + 1 << " at " << node.toString() << ": " << pixelAt (image, node.translated (0.0f, 5.0f)).toString();
     }
     EXPECT_GE (nodes, 3);
 
     // The summed response through the pass band, in the curve colour.
-    eqgraph::ResponseCurves curves;
-    eqgraph::computeResponseCurves (preset.bands, kPlot, kHostSampleRate, curves);
+    graph::ResponseCurves curves;
+    graph::computeResponseCurves (preset.bands, kPlot, kHostSampleRate, curves);
     for (const double hz : { 700.0, 1400.0, 2000.0 })
     {
-        const auto column = static_cast<size_t> (std::lround (eqgraph::xForFrequency (kPlot, hz) - kPlot.getX()));
-        const juce::Point<float> p { kPlot.getX() + static_cast<float> (column), eqgraph::yForDb (kPlot, kRangeDb, curves.solidSumDb[column]) };
-        EXPECT_TRUE (colourNear (pixelAt (image, p), eqtheme::curve, 40)) << hz << " Hz: " << pixelAt (image, p).toString();
+        const auto column = static_cast<size_t> (std::lround (graph::xForFrequency (kPlot, hz) - kPlot.getX()));
+        const juce::Point<float> p { kPlot.getX() + static_cast<float> (column), graph::yForDb (kPlot, kRangeDb, curves.solidSumDb[column]) };
+        EXPECT_TRUE (colourNear (pixelAt (image, p), theme::curve, 40)) << hz << " Hz: " << pixelAt (image, p).toString();
     }
 
     // The plot's background at its top, clear of grid lines, and the border half over the window's
     // background on the graph's left edge.
-    EXPECT_TRUE (colourNear (image.getPixelAt (static_cast<int> (kPlot.getX()) + 40, static_cast<int> (kPlot.getY()) + 3), eqtheme::graphTop, 3));
-    EXPECT_TRUE (colourNear (image.getPixelAt (14, 300), eqtheme::background.interpolatedWith (eqtheme::outline, 0.5f), 3))
+    EXPECT_TRUE (colourNear (image.getPixelAt (static_cast<int> (kPlot.getX()) + 40, static_cast<int> (kPlot.getY()) + 3), theme::graphTop, 3));
+    EXPECT_TRUE (colourNear (image.getPixelAt (14, 300), theme::background.interpolatedWith (theme::outline, 0.5f), 3))
         << image.getPixelAt (14, 300).toString();
 }
+} // namespace velqor

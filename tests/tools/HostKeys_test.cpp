@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 namespace
 {
 // At the default size: empty graph space, the band panel's help text, the output knob, the
@@ -53,3 +55,4 @@ TEST (HostKeys, TheEditorsKeysAndMenusStillWork)
     // Open, still open, dismissed; open, closed again.
     EXPECT_EQ (hostFields (run.output, "popups").joinIntoString (" "), "1 1 0 1 0") << run.output;
 }
+} // namespace velqor

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+namespace velqor
+{
 TEST (HostOptions, UnreadableValuesFailWithoutWritingOutput)
 {
     const struct
@@ -96,3 +98,4 @@ TEST (HostOptions, EditorCommandsNeedADisplay)
     EXPECT_TRUE (output.contains ("no X display")) << output;
     EXPECT_FALSE (png.exists());
 }
+} // namespace velqor

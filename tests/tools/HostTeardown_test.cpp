@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 namespace
 {
 // What the user is in the middle of when the host takes the view down. A double-click on the
@@ -95,3 +97,4 @@ TEST (HostTeardown, DISABLED_ControllerReleasedDuringADrag)
     expectCleanTeardown ("drop-controller A; wait 200; close A removed-first", Held::nodeDrag);
 }
 } // namespace
+} // namespace velqor

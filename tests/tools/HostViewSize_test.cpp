@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 namespace
 {
 TEST (HostViewSize, LimitsAndAResizeSavedInTheState)
@@ -86,3 +88,4 @@ INSTANTIATE_TEST_SUITE_P (Factors, HostContentScale,
                                    + (testInfo.param.beforeAttaching ? "BeforeAttaching" : "AfterAttaching");
                           });
 } // namespace
+} // namespace velqor

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+namespace velqor
+{
 namespace
 {
 constexpr double kRate = 48000.0;
@@ -111,3 +113,4 @@ TEST (Render, SettingsAfterAProgramOutlastTheFirstBlock)
     ASSERT_GT (programAndSetting.getNumSamples(), kWindow);
     EXPECT_NEAR (settledLevelDb (programAndSetting, 0) - settledLevelDb (programOnly, 0), 9.0, 0.05);
 }
+} // namespace velqor

@@ -9,6 +9,8 @@
 
 #include <pwd.h>
 
+namespace velqor
+{
 namespace
 {
 juce::File sourceTree()
@@ -130,3 +132,4 @@ TEST (SetupScript, ReinstallsTheFontPackagesWhenAFontFileIsMissingOrDamaged)
         EXPECT_NE (fixture.check(), 0) << c.what;
     }
 }
+} // namespace velqor

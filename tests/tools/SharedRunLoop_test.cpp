@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 namespace
 {
 // Into the middle of the response graph at the default window size, clear of every node. The
@@ -64,3 +66,4 @@ INSTANTIATE_TEST_SUITE_P (CloseOrders, SharedRunLoop, testing::Values ("removed-
                           [] (const auto& testInfo)
                           { return juce::String (testInfo.param).removeCharacters ("-").toStdString(); });
 } // namespace
+} // namespace velqor

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <map>
 
+namespace velqor
+{
 namespace
 {
 // The "params" listing's value texts by parameter name: "  index | name | label | normalised | text".
@@ -138,3 +140,4 @@ TEST (StateRoundTrip, AnalyserSettingsAreWrittenIntoTheStateBetweenTheProgramAnd
         EXPECT_EQ (texts.at ("Band 3 Gain").getFloatValue(), 4.5f) << c.resolution;
     }
 }
+} // namespace velqor

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 namespace
 {
 // At the default size with program 13 (Vocal Clarity), band 3's node is at (442, 365). In the top
@@ -79,3 +81,4 @@ TEST (WindowHistory, SwitchingAToBChangesTheSoundAndSwitchingBackRestoresItExact
     EXPECT_TRUE (backToA.hasIdenticalContentTo (a));
     EXPECT_TRUE (backToB.hasIdenticalContentTo (b));
 }
+} // namespace velqor

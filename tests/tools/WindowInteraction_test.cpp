@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 TEST (WindowInteraction, StepsReachTheEditorAndItsEditsReachTheHost)
 {
     // (600, 250) is empty graph space at the default size: a double-click there adds band 1.
@@ -28,3 +30,4 @@ TEST (WindowInteraction, StepsReachTheEditorAndItsEditsReachTheHost)
         EXPECT_EQ (hostParameterText (run.output, "Band 2 In use"), "Off") << c.actions;
     }
 }
+} // namespace velqor

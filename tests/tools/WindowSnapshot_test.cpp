@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 TEST (WindowSnapshot, ThePictureIsTheEditorAtTheSizeItAccepts)
 {
     const struct
@@ -28,8 +30,8 @@ TEST (WindowSnapshot, ThePictureIsTheEditorAtTheSizeItAccepts)
         EXPECT_EQ (picture.image.getHeight(), c.height);
 
         // The plug-in's header strip and its outline, not the host wrapper's black behind it.
-        EXPECT_TRUE (colourNear (picture.image.getPixelAt (5, 2), eqtheme::headerBar)) << c.requested;
-        EXPECT_TRUE (colourNear (picture.image.getPixelAt (c.width - 5, 55), eqtheme::outline)) << c.requested;
+        EXPECT_TRUE (colourNear (picture.image.getPixelAt (5, 2), theme::headerBar)) << c.requested;
+        EXPECT_TRUE (colourNear (picture.image.getPixelAt (c.width - 5, 55), theme::outline)) << c.requested;
     }
 }
 
@@ -53,7 +55,7 @@ TEST (WindowSnapshot, PlayingASignalMovesTheMeterAndTheAnalyser)
     const auto silent = takeWindowPicture();
     ASSERT_EQ (silent.run.exitCode, 0) << silent.run.output;
     ASSERT_TRUE (silent.image.isValid());
-    EXPECT_TRUE (colourNear (silent.image.getPixelAt (922, 47), eqtheme::outline));
+    EXPECT_TRUE (colourNear (silent.image.getPixelAt (922, 47), theme::outline));
     EXPECT_EQ (bluePixels (silent.image), 0);
 
     const auto playing = takeWindowPicture ({}, { "--play", "noise", "--wait-ms", "1000" });
@@ -84,3 +86,4 @@ TEST (WindowSnapshot, MeasuringPrintsTheProcessLoadAndStillTakesThePicture)
     EXPECT_GE (words[5].getIntValue(), 300);
     EXPECT_EQ (words[6], "ms");
 }
+} // namespace velqor

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velqor
+{
 // A user's mouse and keyboard as the window's components receive them, for tests that hand the
 // events to a component directly.
 
@@ -59,3 +61,4 @@ inline void type (juce::Slider& knob, const juce::String& text)
             return box->setText (text, juce::sendNotificationSync);
     FAIL() << "the knob has no value box";
 }
+} // namespace velqor

@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace velqor
+{
 // A processor face over a plain band snapshot that a test writes directly: bands with values no
 // host parameter could hold (NaN, infinity), a solo and a rate of its choosing. The component
 // tests' model reads it as it would read the processor.
@@ -83,3 +85,4 @@ struct FakeBandControl : BandControl
     void restoreValues (const std::vector<ParameterValue>&) override {}
     double processingRate() const noexcept override { return rate; }
 };
+} // namespace velqor

@@ -7,6 +7,8 @@
 
 #include <map>
 
+namespace velqor
+{
 // Records every gesture and value change the host would see, per parameter index.
 struct HostLog : juce::AudioProcessorParameter::Listener
 {
@@ -79,3 +81,4 @@ struct HostLog : juce::AudioProcessorParameter::Listener
     std::map<int, int> open, begins, ends;
     int changes = 0, changesOutsideGesture = 0, nestedBegins = 0, unmatchedEnds = 0;
 };
+} // namespace velqor

@@ -7,6 +7,8 @@
 #include <complex>
 #include <functional>
 
+namespace velqor
+{
 // Drives an EQProcessor the way a host does and measures what comes out.
 class AudioRig
 {
@@ -133,3 +135,4 @@ inline double toDb (double magnitude)
 {
     return 20.0 * std::log10 (magnitude);
 }
+} // namespace velqor

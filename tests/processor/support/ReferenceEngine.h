@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+namespace velqor
+{
 // The processing chain done the plain way: every band glides and is redesigned every 16 samples,
 // every crossfade moves every sample, every section flushes its state every sample. Slow, and
 // obviously in step with the description of the chain; the product engine must sound the same.
@@ -253,3 +255,4 @@ private:
         sectionCount[j] = cascade.numSections;
     }
 };
+} // namespace velqor

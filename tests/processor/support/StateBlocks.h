@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+namespace velqor
+{
 // Saved-state blocks as a host sees them, and a processor's complete observable state.
 
 inline juce::MemoryBlock saveState (EQProcessor& processor)
@@ -116,3 +118,4 @@ inline void moveAwayFromDefaults (EQProcessor& processor)
     processor.editorSettings().displayRange = 4;
     processor.setSoloBand (2);
 }
+} // namespace velqor
