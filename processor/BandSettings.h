@@ -37,6 +37,13 @@ struct BandSettings
 
 using BandSnapshot = std::array<BandSettings, kNumBands>;
 
+// A band in use and on.
+inline BandSettings makeBand (FilterShape shape, double freq, double gain, double q, int slopeDbPerOct = 12,
+                              StereoPlacement place = StereoPlacement::Stereo) noexcept
+{
+    return { freq, gain, q, true, true, shape, slopeDbPerOct, place };
+}
+
 // Whether two bands are the same settings: every field equal, a NaN equal to a NaN (an exact
 // compare would see a host's NaN as a change on every look).
 inline bool sameBand (const BandSettings& a, const BandSettings& b) noexcept

@@ -56,26 +56,16 @@ constexpr std::array<PresetRow, kNumFactoryPresets> kPresetRows { {
     { "Dub Shadow",       80,   3,   350,  -2,   2500, -4,   -8,  4200, -3 },
 } };
 
-BandSettings templateBand (FilterShape shape, double freq, double gain, double q)
-{
-    BandSettings band;
-    band.type = shape;
-    band.freq = freq;
-    band.gain = gain;
-    band.q = q;
-    return band;
-}
-
 FactoryPreset buildPreset (size_t index)
 {
     const auto& row = kPresetRows[index];
     auto bands = makeFlatBands();
-    bands[0] = templateBand (FilterShape::LowCut, row.lowCutHz, 0.0, 0.707);
-    bands[1] = templateBand (FilterShape::LowShelf, 100.0, row.lowShelfDb, 0.707);
-    bands[2] = templateBand (FilterShape::Bell, row.lowBellHz, row.lowBellDb, 1.0);
-    bands[3] = templateBand (FilterShape::Bell, row.highBellHz, row.highBellDb, 1.0);
-    bands[4] = templateBand (FilterShape::HighShelf, 10000.0, row.highShelfDb, 0.707);
-    bands[5] = templateBand (FilterShape::HighCut, row.highCutHz, 0.0, 0.707);
+    bands[0] = makeBand (FilterShape::LowCut, row.lowCutHz, 0.0, 0.707);
+    bands[1] = makeBand (FilterShape::LowShelf, 100.0, row.lowShelfDb, 0.707);
+    bands[2] = makeBand (FilterShape::Bell, row.lowBellHz, row.lowBellDb, 1.0);
+    bands[3] = makeBand (FilterShape::Bell, row.highBellHz, row.highBellDb, 1.0);
+    bands[4] = makeBand (FilterShape::HighShelf, 10000.0, row.highShelfDb, 0.707);
+    bands[5] = makeBand (FilterShape::HighCut, row.highCutHz, 0.0, 0.707);
 
     // A shelf or bell without gain does nothing, so it stays out of use but keeps its settings.
     for (size_t b = 1; b <= 4; ++b)

@@ -619,14 +619,7 @@ TEST (NodeEditingText, HoverLinesFollowTheShape)
     const juce::StringArray places { "Stereo", "Mid", "Side", "Left", "Right" };
     const auto band = [] (FilterShape shape, double freq, double gain, double q, int slope, int place)
     {
-        BandSettings b;
-        b.type = shape;
-        b.freq = freq;
-        b.gain = gain;
-        b.q = q;
-        b.slopeDbPerOct = slope;
-        b.place = static_cast<StereoPlacement> (place);
-        return b;
+        return makeBand (shape, freq, gain, q, slope, static_cast<StereoPlacement> (place));
     };
 
     struct Case

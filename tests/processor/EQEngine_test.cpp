@@ -15,26 +15,15 @@ namespace
 {
 constexpr int kBlock = 256;
 
-BandSettings band (FilterShape shape, double freq, double gain, double q, StereoPlacement place = StereoPlacement::Stereo)
-{
-    BandSettings b;
-    b.type = shape;
-    b.freq = freq;
-    b.gain = gain;
-    b.q = q;
-    b.place = place;
-    return b;
-}
-
 // An engine with bands of every kind of chain in use: stereo, mid, side, and a four-section cut.
 struct Rig
 {
     explicit Rig (int channels, int solo = -1) : numChannels (channels), soloBand (solo), audio (channels, kBlock)
     {
-        bands[0] = band (FilterShape::Bell, 1000.0, 12.0, 8.0);
-        bands[1] = band (FilterShape::HighShelf, 3000.0, 6.0, 0.7, StereoPlacement::Mid);
-        bands[2] = band (FilterShape::LowShelf, 200.0, -6.0, 0.7, StereoPlacement::Side);
-        bands[3] = band (FilterShape::LowCut, 40.0, 0.0, 4.0);
+        bands[0] = makeBand (FilterShape::Bell, 1000.0, 12.0, 8.0);
+        bands[1] = makeBand (FilterShape::HighShelf, 3000.0, 6.0, 0.7, 12, StereoPlacement::Mid);
+        bands[2] = makeBand (FilterShape::LowShelf, 200.0, -6.0, 0.7, 12, StereoPlacement::Side);
+        bands[3] = makeBand (FilterShape::LowCut, 40.0, 0.0, 4.0);
         bands[3].slopeDbPerOct = 48;
         engine.prepare (48000.0, bands, 0.0, false);
     }
@@ -100,7 +89,7 @@ TEST (EQEngine, FiniteExtremesStayFinite)
 {
     const juce::ScopedNoDenormals noDenormals;
     Rig rig (2);
-    rig.bands[4] = band (FilterShape::Bell, 12000.0, 24.0, 0.5);
+    rig.bands[4] = makeBand (FilterShape::Bell, 12000.0, 24.0, 0.5);
     rig.outputDb = 12.0;
     for (int b = 0; b < 20; ++b)
     {
@@ -148,7 +137,7 @@ TEST (EQEngine, BlockWithoutChannelsChangesNothingALaterBlockHears)
     {
         rig->block();
         rig->bands[0].freq = 3000.0;
-        rig->bands[4] = band (FilterShape::Bell, 500.0, 6.0, 1.0);
+        rig->bands[4] = makeBand (FilterShape::Bell, 500.0, 6.0, 1.0);
         rig->block();
     }
 

@@ -118,19 +118,6 @@ public:
     juce::MidiBuffer midi;
 };
 
-inline BandSettings makeBand (FilterShape shape, double freq, double gain, double q, int slope = 12,
-                              StereoPlacement place = StereoPlacement::Stereo)
-{
-    BandSettings band;
-    band.type = shape;
-    band.freq = freq;
-    band.gain = gain;
-    band.q = q;
-    band.slopeDbPerOct = slope;
-    band.place = place;
-    return band;
-}
-
 inline double toDb (double magnitude)
 {
     return 20.0 * std::log10 (magnitude);
