@@ -76,15 +76,15 @@ public:
     // removed or restructured get their bookkeeping, and the solo band is latched (>= 12 or < 0: none).
     void setTargets (const BandSnapshot& snapshot, double outputDb, bool bypassed, int soloBand) noexcept;
 
-    // Redesign of the bands and the audition filter from currentBands.
-    void updateCoefficients() noexcept;
-
     // In-place processing of one block; returns the largest magnitude of the output.
     float process (float* const* channels, int numChannels, int numSamples) noexcept;
 
+    // What the smoothing has reached, for tests.
     EngineProbe probe() const noexcept;
 
 private:
+    // Redesign of the bands and the audition filter from currentBands.
+    void updateCoefficients() noexcept;
     bool isAudible (int band) const noexcept;
     double bandMixTarget (int band) const noexcept;
     bool crossfadesSettled() const noexcept;

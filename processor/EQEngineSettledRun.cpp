@@ -24,7 +24,8 @@ void copyCoefficients (SectionLanes& stage, const SectionLanes& from) noexcept
 }
 
 // The audition stage runs two lanes: the band-passes of both stereo channels side by side, or the
-// band-pass of a mono signal as the first of two sections in a row, the second passing it through.
+// band-pass of a mono signal as the first of two sections in a row, the second (lane 0) passing it
+// through.
 int auditionChannels (bool stereo) noexcept
 {
     return stereo ? 2 : 1;
@@ -101,9 +102,10 @@ void EQEngine::gatherSettledRun (bool stereo) noexcept
     }
 
     settledStereo = stereo;
-    auditionStage = SectionLanes {};
     for (int channel = 0; channel < auditionChannels (stereo); ++channel)
         loadLane (auditionStage, auditionLane (stereo, channel), auditionFilter[static_cast<size_t> (channel)], true);
+    if (! stereo)
+        loadLane (auditionStage, 0, BiquadSection {}, true);
     redesignedBands = 0;
 }
 
