@@ -46,7 +46,12 @@ foreach(layer processor theme editor)
     target_include_directories(velqor_${layer} PRIVATE $<TARGET_PROPERTY:Velqor,INCLUDE_DIRECTORIES>)
     target_compile_definitions(velqor_${layer} PRIVATE $<TARGET_PROPERTY:Velqor,COMPILE_DEFINITIONS>)
     target_compile_options(velqor_${layer} PRIVATE $<TARGET_PROPERTY:Velqor,COMPILE_OPTIONS>)
-    set_target_properties(velqor_${layer} PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+    # Hidden like the framework's code: the module exports its entry points alone, and the compiler
+    # may inline and bind calls inside the plug-in, which it may not do for an interposable symbol.
+    set_target_properties(velqor_${layer} PROPERTIES
+        POSITION_INDEPENDENT_CODE TRUE
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN TRUE)
     target_sources(Velqor PRIVATE $<TARGET_OBJECTS:velqor_${layer}>)
 endforeach()
 

@@ -62,6 +62,23 @@ TEST_F (PluginLoad, BusLayouts)
     EXPECT_TRUE (lines.contains ("  stereo -> mono: refused"));
 }
 
+// A host loads many modules into one process: ours exports its entry points, never its own
+// classes, which another module's symbols of the same name could otherwise replace.
+TEST (PluginLoadSymbols, TheModuleExportsNoneOfItsOwnCode)
+{
+    const auto module = juce::File (VELQOR_BUNDLE_PATH).getChildFile ("Contents/x86_64-linux/Velqor.so");
+    juce::ChildProcess nm;
+    ASSERT_TRUE (nm.start (juce::StringArray { "nm", "--dynamic", "--defined-only", module.getFullPathName() }));
+    const auto symbols = juce::StringArray::fromLines (nm.readAllProcessOutput());
+    nm.waitForProcessToFinish (60000);
+    ASSERT_EQ (nm.getExitCode(), 0u);
+
+    for (const auto* entry : { "GetPluginFactory", "ModuleEntry", "ModuleExit" })
+        EXPECT_TRUE (symbols.joinIntoString ("\n").contains (juce::String (" T ") + entry)) << entry;
+    for (const auto& symbol : symbols)
+        EXPECT_FALSE (symbol.contains ("6velqor")) << symbol; // anything in the namespace velqor, mangled
+}
+
 TEST (PluginLoadErrors, MissingBundleAndBadArgumentsFail)
 {
     juce::ChildProcess process;
