@@ -91,6 +91,12 @@ private:
     bool needsRedesign() const noexcept;
 
     void glideTowardsTargets() noexcept;
+    // What a band glides towards: its own values while a change of shape, slope or placement
+    // waits for it to fade out, so the old shape keeps its design until it is silent.
+    const BandSettings& heldOrTarget (size_t band) const noexcept
+    {
+        return structurePending[band] ? currentBands[band] : targetBands[band];
+    }
     void designBandNow (int band) noexcept;
     void installDesign (int band) noexcept;
     void clearBandState (int band) noexcept;

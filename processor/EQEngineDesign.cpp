@@ -74,7 +74,7 @@ bool EQEngine::needsRedesign() const noexcept
     for (size_t j = 0; j < currentBands.size(); ++j)
     {
         const auto& c = currentBands[j];
-        const auto& t = targetBands[j];
+        const auto& t = heldOrTarget (j);
         if (c.freq != t.freq || c.gain != t.gain || c.q != t.q || ! designValid[j] || ! designsAlike (designedFrom[j], c))
             return true;
     }
@@ -88,7 +88,7 @@ void EQEngine::glideTowardsTargets() noexcept
     for (size_t j = 0; j < currentBands.size(); ++j)
     {
         const auto& c = currentBands[j];
-        const auto& t = targetBands[j];
+        const auto& t = heldOrTarget (j);
         glideLogs[j] = c.freq != t.freq ? nextLog (c.freq, t.freq, freqLog[j], targetFreqLog[j], glideCoefficient) : 0.0;
         glideLogs[qs + j] = c.q != t.q ? nextLog (c.q, t.q, qLog[j], targetQLog[j], glideCoefficient) : 0.0;
     }
@@ -98,7 +98,7 @@ void EQEngine::glideTowardsTargets() noexcept
     for (size_t j = 0; j < currentBands.size(); ++j)
     {
         auto& c = currentBands[j];
-        const auto& t = targetBands[j];
+        const auto& t = heldOrTarget (j);
         if (c.freq != t.freq)
             c.freq = settleLog (glideValues[j], glideLogs[j], t.freq, freqLog[j]);
         if (c.gain != t.gain)
@@ -167,9 +167,8 @@ void EQEngine::installPendingStructure (int band) noexcept
     const auto j = static_cast<size_t> (band);
     auto& c = currentBands[j];
     const auto& t = targetBands[j];
-    c.type = t.type;
-    c.slopeDbPerOct = t.slopeDbPerOct;
-    c.place = t.place;
+    // The band is silent here, so its new shape starts where it is going, as a new band does.
+    c = t;
     c.used = true;
     clearBandState (band);
     structurePending[j] = false;

@@ -10,6 +10,12 @@
 
 namespace velqor
 {
+namespace
+{
+// The tail reported while no band rings longer.
+constexpr double kLeastTailSeconds = 0.5;
+} // namespace
+
 EQProcessor::EQProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -23,7 +29,6 @@ EQProcessor::EQProcessor()
             const auto id = bandParameterId (b, static_cast<BandParam> (p));
             bandValues[static_cast<size_t> (b)][p] = parameters.getRawParameterValue (id);
             bandParameters[static_cast<size_t> (b)][p] = parameters.getParameter (id);
-            parameters.addParameterListener (id, this);
         }
 
     outputValue = parameters.getRawParameterValue ("output");
@@ -56,29 +61,6 @@ struct EQProcessor::HostChange
 EQProcessor::~EQProcessor()
 {
     removeListener (this);
-    cancelPendingUpdate();
-    for (int b = 0; b < kNumBands; ++b)
-        for (size_t p = 0; p < kParametersPerBand; ++p)
-            parameters.removeParameterListener (bandParameterId (b, static_cast<BandParam> (p)), this);
-}
-
-void EQProcessor::parameterChanged (const juce::String&, float)
-{
-    // Edits on the message thread (the editor, programs, state) are told to the host once they
-    // settle. Automation on the audio thread is not: posting a message there could allocate and
-    // lock, and the host reads the tail afresh whenever it asks.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        triggerAsyncUpdate();
-}
-
-void EQProcessor::handleAsyncUpdate()
-{
-    const double tail = getTailLengthSeconds();
-    if (tail != reportedTail)
-    {
-        reportedTail = tail;
-        tailLengthChanged();
-    }
 }
 
 const juce::String EQProcessor::getName() const { return "Velqor"; }
@@ -127,8 +109,12 @@ float EQProcessor::takeOutputPeak() noexcept
 
 double EQProcessor::getTailLengthSeconds() const
 {
+    // Hosts read the tail when they activate the plug-in and some again when they need it; telling
+    // them of a change would mean asking for a restart, which re-prepares and so clicks. So the
+    // tail follows the bands for whoever asks, and never falls below what a host may have read
+    // for a mild setting before a ringing band was added.
     const double rate = getSampleRate();
-    return tailSeconds (readBands(), rate > 0.0 ? rate : 48000.0);
+    return std::max (kLeastTailSeconds, tailSeconds (readBands(), rate > 0.0 ? rate : 48000.0));
 }
 bool EQProcessor::acceptsMidi() const { return false; }
 bool EQProcessor::producesMidi() const { return false; }

@@ -22,9 +22,7 @@ struct StoredSettings;
 // feed, factory programs and saved state. Everything that outlives an editor lives here.
 class EQProcessor : public juce::AudioProcessor,
                     public BandControl,
-                    private juce::AudioProcessorValueTreeState::Listener,
-                    private juce::AudioProcessorListener,
-                    protected juce::AsyncUpdater
+                    private juce::AudioProcessorListener
 {
 public:
     EQProcessor();
@@ -91,11 +89,6 @@ public:
     // What the engine's smoothing has reached; for tests, on the thread that processes.
     EngineProbe probeEngine() const noexcept;
 
-protected:
-    // Called on the message thread when the tail that getTailLengthSeconds reports has changed
-    // through a band edit made on that thread. The plug-in format layer tells the host.
-    virtual void tailLengthChanged() {}
-
 private:
     juce::AudioProcessorValueTreeState parameters;
 
@@ -113,9 +106,6 @@ private:
     // Writes a setting into the parameters exactly, as a program is written.
     void applySetting (const Setting&);
     void setPresetNotifyingHost (int preset);
-
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
 
     // The plug-in's own gestures, passed on to the window's history. Automation may call the
     // value callback on the audio thread, which does nothing.
@@ -148,7 +138,6 @@ private:
     std::atomic<float>* bypassValue = nullptr;
     juce::RangedAudioParameter* outputParameter = nullptr;
     juce::AudioProcessorParameter* bypassParameter = nullptr;
-    double reportedTail = 0.0;
 
     // Written on the message thread, read there and wherever the host saves or loads the state.
     juce::CriticalSection comparisonLock;

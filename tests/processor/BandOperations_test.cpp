@@ -202,7 +202,7 @@ TEST (Identity, ProcessorAnswersAsAnEffect)
 {
     EQProcessor processor;
     EXPECT_EQ (processor.getName(), "Velqor");
-    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 0.0) << "no band in use rings";
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 0.5) << "no band in use rings";
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
@@ -215,43 +215,27 @@ TEST (Identity, ProcessorAnswersAsAnEffect)
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
 }
 
-namespace
+// Hosts stop calling a track's plug-in once its tail has passed, and read the tail when they ask
+// rather than being told: it follows the bands at once, whoever changed them, and never reports
+// less than half a second.
+TEST (BandOperations, TheTailFollowsTheBandsWhenTheHostAsks)
 {
-struct TailWatcher : EQProcessor
-{
-    using EQProcessor::handleUpdateNowIfNeeded;
-    int changes = 0;
-    void tailLengthChanged() override { ++changes; }
-};
-} // namespace
-
-// Hosts stop calling a track's plug-in once its tail has passed: the tail follows the bands, and
-// the host hears of a change once the edit that made it is done.
-TEST (BandOperations, TheTailFollowsTheBandsAndTheHostIsTold)
-{
-    TailWatcher processor;
+    EQProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.5) << "no band rings";
 
-    const int band = processor.addBand (FilterShape::Bell, 20.0, 6.0, 40.0);
-    EXPECT_EQ (processor.changes, 0) << "told once the edit is done, not at each of its writes";
-    processor.handleUpdateNowIfNeeded();
-    EXPECT_EQ (processor.changes, 1);
-    EXPECT_GT (processor.getTailLengthSeconds(), 3.5);
-
-    processor.setBandParameter (band, BandParam::gain, 6.0f);
-    processor.handleUpdateNowIfNeeded();
-    EXPECT_EQ (processor.changes, 1) << "the same value again changes nothing";
+    processor.addBand (FilterShape::Bell, 20.0, 6.0, 40.0);
+    EXPECT_GT (processor.getTailLengthSeconds(), 3.5) << "a narrow Bell at 20 Hz rings for seconds";
 
     processor.setCurrentProgram (31);
-    processor.handleUpdateNowIfNeeded();
-    EXPECT_EQ (processor.changes, 2);
-    EXPECT_GT (processor.getTailLengthSeconds(), 0.0);
-    EXPECT_LT (processor.getTailLengthSeconds(), 0.5);
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.5) << "a program of short-ringing bands";
 
+    juce::MemoryBlock ringing;
+    processor.addBand (FilterShape::Bell, 20.0, -6.0, 40.0);
+    processor.getStateInformation (ringing);
     processor.setCurrentProgram (0);
-    processor.handleUpdateNowIfNeeded();
-    EXPECT_EQ (processor.changes, 3);
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.5);
+    processor.setStateInformation (ringing.getData(), static_cast<int> (ringing.getSize()));
+    EXPECT_GT (processor.getTailLengthSeconds(), 0.5) << "a loaded state's ringing band";
 }
 } // namespace velqor

@@ -124,20 +124,33 @@ tresult PLUGIN_API HostApplication::createInstance (TUID, TUID, void** object)
     return kNotImplemented;
 }
 
-tresult PLUGIN_API GestureRecorder::beginEdit (Vst::ParamID id) { return count (id, &Counts::begun); }
-tresult PLUGIN_API GestureRecorder::performEdit (Vst::ParamID id, Vst::ParamValue) { return count (id, &Counts::performed); }
-tresult PLUGIN_API GestureRecorder::endEdit (Vst::ParamID id) { return count (id, &Counts::ended); }
+tresult PLUGIN_API ComponentHandler::beginEdit (Vst::ParamID id) { return count (id, &Counts::begun); }
+tresult PLUGIN_API ComponentHandler::endEdit (Vst::ParamID id) { return count (id, &Counts::ended); }
 
-tresult GestureRecorder::count (Vst::ParamID id, int Counts::*call)
+tresult PLUGIN_API ComponentHandler::performEdit (Vst::ParamID id, Vst::ParamValue value)
+{
+    if (instance != nullptr)
+        instance->edited (id, value);
+    return count (id, &Counts::performed);
+}
+
+tresult ComponentHandler::count (Vst::ParamID id, int Counts::*call)
 {
     const std::lock_guard<std::mutex> guard (lock);
     ++(counts[id].*call);
     return kResultOk;
 }
 
-tresult PLUGIN_API GestureRecorder::restartComponent (int32) { return kResultOk; }
+tresult PLUGIN_API ComponentHandler::restartComponent (int32 flags)
+{
+    if (instance != nullptr)
+        instance->restart (flags);
+    return kResultOk;
+}
 
-std::map<Vst::ParamID, GestureRecorder::Counts> GestureRecorder::snapshot() const
+void ComponentHandler::detach() { instance = nullptr; }
+
+std::map<Vst::ParamID, ComponentHandler::Counts> ComponentHandler::snapshot() const
 {
     const std::lock_guard<std::mutex> guard (lock);
     return counts;
@@ -164,9 +177,10 @@ std::unique_ptr<Instance> Instance::create (const Module& module, HostApplicatio
         return nullptr;
     }
 
-    instance->gestures = owned (new GestureRecorder());
+    // Ardour's order: the handler first, then the connection.
+    instance->handler = owned (new ComponentHandler (*instance));
+    instance->controller->setComponentHandler (instance->handler);
     connect (*instance->component, *instance->controller, true);
-    instance->controller->setComponentHandler (instance->gestures);
 
     std::vector<char> state;
     if (! instance->saveState (state) || ! instance->loadState (state))
@@ -175,24 +189,83 @@ std::unique_ptr<Instance> Instance::create (const Module& module, HostApplicatio
         return nullptr;
     }
 
-    if (const auto processor = queryAs<Vst::IAudioProcessor> (instance->component))
+    if ((instance->processor = queryAs<Vst::IAudioProcessor> (instance->component)) == nullptr)
     {
-        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, kBlockSize, kSampleRate };
-        processor->setupProcessing (setup);
+        error = "the component processes no audio";
+        return nullptr;
     }
-    instance->active = instance->component->setActive (true) == kResultOk;
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, kBlockSize, kSampleRate };
+    instance->processor->setupProcessing (setup);
+    for (const auto direction : { Vst::kInput, Vst::kOutput })
+        for (int32 bus = 0; bus < instance->component->getBusCount (Vst::kAudio, direction); ++bus)
+            instance->component->activateBus (Vst::kAudio, direction, bus, true);
+    instance->activate (true);
     return instance;
 }
 
 Instance::~Instance()
 {
+    if (handler != nullptr)
+        handler->detach();
+    audio.reset();
     if (component == nullptr)
         return;
-    if (active)
-        component->setActive (false);
+    activate (false);
     dropController();
     component->terminate();
 }
+
+void Instance::activate (bool on)
+{
+    if (on)
+    {
+        active = component->setActive (true) == kResultOk;
+        if (active)
+            processor->setProcessing (true);
+    }
+    else if (active)
+    {
+        processor->setProcessing (false);
+        component->setActive (false);
+        active = false;
+    }
+}
+
+void Instance::edited (Vst::ParamID id, Vst::ParamValue value)
+{
+    if (audio != nullptr)
+        audio->queueEdit (id, value);
+}
+
+void Instance::restart (int32 flags)
+{
+    ++requests;
+    // What Ardour does on these: deactivate and activate again, between two blocks.
+    if ((flags & (Vst::kLatencyChanged | Vst::kIoChanged | Vst::kReloadComponent)) == 0 || restarting)
+        return;
+    ++restarts;
+    restarting = true;
+    std::unique_lock<std::mutex> held;
+    if (audio != nullptr)
+        held = audio->holdBetweenBlocks();
+    activate (false);
+    activate (true);
+    restarting = false;
+}
+
+void Instance::play (double frequency)
+{
+    audio = std::make_unique<AudioStream> (*processor, kSampleRate, kBlockSize, frequency);
+}
+
+std::optional<StreamMeasure> Instance::measureStream() const
+{
+    if (audio == nullptr)
+        return std::nullopt;
+    return audio->measure();
+}
+
+uint32 Instance::tailSamples() const { return processor->getTailSamples(); }
 
 void Instance::dropController()
 {

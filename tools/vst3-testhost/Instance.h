@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ComObject.h"
+#include "AudioStream.h"
 #include "Module.h"
 
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
@@ -22,10 +24,15 @@ public:
     Steinberg::tresult PLUGIN_API createInstance (Steinberg::TUID, Steinberg::TUID, void** object) override;
 };
 
-// Counts the edit gestures the controller reports, per parameter.
-class GestureRecorder final : public ComObject<Steinberg::Vst::IComponentHandler>
+// The host's side of the controller's calls: counts the edit gestures per parameter, and hands
+// edits and restart requests to the instance.
+class ComponentHandler final : public ComObject<Steinberg::Vst::IComponentHandler>
 {
 public:
+    explicit ComponentHandler (class Instance& owner) : instance (&owner) {}
+    // The plug-in may keep the handler after its instance has gone.
+    void detach();
+
     struct Counts
     {
         int begun = 0, performed = 0, ended = 0;
@@ -41,13 +48,16 @@ public:
 private:
     Steinberg::tresult count (Steinberg::Vst::ParamID id, int Counts::*call);
 
+    class Instance* instance;
     mutable std::mutex lock;
     std::map<Steinberg::Vst::ParamID, Counts> counts;
 };
 
-// One plug-in instance as a host makes it: the processor component and its edit controller, both
-// initialised, connected to each other directly, the controller given the component's state and
-// a component handler, and processing set up and active (no audio is streamed).
+// One plug-in instance as Ardour makes it: the processor component and its edit controller, both
+// initialised, the controller given its component handler before the two are connected directly,
+// the component's state given to the controller, and processing set up and active. A restart
+// request that asks for it (a new latency, new buses, a reload) deactivates and re-activates the
+// component, as Ardour does. Audio is streamed only once asked for.
 class Instance
 {
 public:
@@ -59,7 +69,19 @@ public:
 
     // Null once dropController() has run.
     Steinberg::Vst::IEditController* getController() const { return controller.get(); }
-    const GestureRecorder& getGestures() const { return *gestures; }
+    const ComponentHandler& getGestures() const { return *handler; }
+
+    // An edit for the processor, which it hears in the next block of the stream.
+    void edited (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value);
+    // Streams a sine of this frequency through the processor until the instance goes.
+    void play (double frequency);
+    // What the stream put out so far; none before play.
+    std::optional<StreamMeasure> measureStream() const;
+    // The restart requests so far, and how many of them re-activated the component.
+    int restartRequests() const { return requests; }
+    int reactivations() const { return restarts; }
+    // The tail the processor reports now, in samples.
+    Steinberg::uint32 tailSamples() const;
 
     std::optional<Steinberg::Vst::ParamID> findParameter (const std::string& title) const;
     std::string parameterTitle (Steinberg::Vst::ParamID id) const;
@@ -71,10 +93,17 @@ public:
     void dropController();
 
 private:
+    friend class ComponentHandler;
     Instance() = default;
 
+    void restart (Steinberg::int32 flags);
+    void activate (bool on);
+
     Steinberg::IPtr<Steinberg::Vst::IComponent> component;
+    Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor;
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
-    Steinberg::IPtr<GestureRecorder> gestures;
-    bool active = false;
+    Steinberg::IPtr<ComponentHandler> handler;
+    std::unique_ptr<AudioStream> audio;
+    bool active = false, restarting = false;
+    int requests = 0, restarts = 0;
 };

@@ -8,6 +8,7 @@
 #include "Desktop.h"
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -24,7 +25,9 @@ Loads the bundle's module, then plays the script's steps (separated by ";") and 
 observes. Every plug-in window gets the one shared run loop; it runs for a moment after every step.
 Needs an X display with the test extension (run under xvfb-run).
 
-  new NAME              make an instance: component and controller, connected, active
+  new NAME              make an instance as Ardour does: component and controller, the handler
+                        given before they are connected, active; a restart request for a new
+                        latency, new buses or a reload deactivates and re-activates it
   open NAME [SCALE]     open its editor in a window of its own; SCALE: content scale set before
                         the view is attached
   close NAME ORDER      close the window; ORDER: removed-first (removed(), then setFrame(nullptr))
@@ -37,15 +40,22 @@ Needs an X display with the test extension (run under xvfb-run).
   snap NAME FILE        save what the window shows as a PPM picture
   move NAME X,Y         move the pointer to window pixel X,Y (also press, release, click, dclick;
                         rclick clicks the right button)
+  drag NAME X,Y X2,Y2   press, move there in steps, release
+  wheel NAME X,Y N      turn the wheel N steps over X,Y: positive away from the user
   park                  move the pointer off every window
   focus NAME            give NAME's window the keyboard, as a DAW's window holds it
   key KEY               press and release a key named as X names it (space, Delete, Escape)
   keys NAME             print the keys NAME's window got since the last look (or none)
   popups                print how many top-level windows that are not the host's are showing
-  set NAME TITLE=VALUE  set a parameter's normalised value through the controller
+  set NAME TITLE=VALUE  set a parameter's normalised value as automation: on the controller, and
+                        on the processor in the next block of a stream
   save NAME FILE        save the component's state (load NAME FILE restores it)
   drop-controller NAME  terminate and release the controller, with its view still open
   gestures NAME         print the edit gestures the controller reported
+  play NAME HZ          stream a sine of HZ through the processor in real time from now on
+  audio NAME            print the largest step and bend of the streamed output so far
+  restarts NAME         print the restart requests and the re-activations they caused
+  tail NAME             print the tail the processor reports, in samples
   loop                  print what the run loop holds
   delete NAME           close the window (removed-first) and release the instance
   wait MS               run the loop for MS milliseconds
@@ -248,6 +258,53 @@ private:
             desktop.button (1, verb == "press");
     }
 
+    void drag (const std::string& name, const std::string& fromTo)
+    {
+        const auto ends = split (trim (fromTo), ' ');
+        if (ends.size() != 2)
+            throw StepError { "drag takes X,Y X2,Y2" };
+        const auto [x0, y0] = readPair (ends[0], ',');
+        const auto [x1, y1] = readPair (ends[1], ',');
+        const auto window = windowOf (name).getWindow();
+        constexpr int steps = 20;
+        desktop.movePointer (window, { x0, y0 });
+        runFor (kAfterStep);
+        desktop.button (1, true);
+        for (int i = 1; i <= steps; ++i)
+        {
+            runFor (kClickStep);
+            desktop.movePointer (window, { x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps });
+        }
+        runFor (kClickStep);
+        desktop.button (1, false);
+    }
+
+    void wheel (const std::string& name, const std::string& atTurns)
+    {
+        const auto parts = split (trim (atTurns), ' ');
+        if (parts.size() != 2)
+            throw StepError { "wheel takes X,Y N" };
+        const auto [x, y] = readPair (parts[0], ',');
+        const auto turns = readNumber<int> (parts[1]);
+        desktop.movePointer (windowOf (name).getWindow(), { x, y });
+        // X reports the wheel as buttons 4 (away from the user) and 5.
+        for (int i = 0; i < std::abs (turns); ++i)
+        {
+            runFor (kAfterStep);
+            desktop.button (turns > 0 ? 4 : 5, true);
+            desktop.button (turns > 0 ? 4 : 5, false);
+        }
+    }
+
+    void printAudio (const std::string& name)
+    {
+        const auto measured = instanceNamed (name).measureStream();
+        if (! measured.has_value())
+            throw StepError { name + " streams no audio" };
+        std::cout << "audio " << name << ": " << measured->samples << " samples, largest step " << measured->largestStep
+                  << ", largest bend " << measured->largestBend << " at sample " << measured->largestBendAt << "\n";
+    }
+
     void set (const std::string& name, const std::string& assignment)
     {
         const auto equals = assignment.rfind ('=');
@@ -257,7 +314,10 @@ private:
         const auto id = instanceNamed (name).findParameter (title);
         if (! id.has_value())
             throw StepError { "no parameter titled " + title };
-        controllerOf (name).setParamNormalized (*id, readNumber<double> (trim (assignment.substr (equals + 1))));
+        const auto value = readNumber<double> (trim (assignment.substr (equals + 1)));
+        controllerOf (name).setParamNormalized (*id, value);
+        // As automation: the processor hears it in the next block.
+        instanceNamed (name).edited (*id, value);
     }
 
     void printSize (const std::string& name)
@@ -273,7 +333,7 @@ private:
     {
         const auto& instance = instanceNamed (name);
         const auto counts = instance.getGestures().snapshot();
-        GestureRecorder::Counts total;
+        ComponentHandler::Counts total;
         for (const auto& entry : counts)
         {
             total.begun += entry.second.begun;
@@ -354,6 +414,22 @@ private:
             instanceNamed (name).dropController();
         else if (verb == "gestures")
             printGestures (name);
+        else if (verb == "play")
+            instanceNamed (name).play (readNumber<double> (rest));
+        else if (verb == "audio")
+            printAudio (name);
+        else if (verb == "restarts")
+        {
+            const auto& instance = instanceNamed (name);
+            std::cout << "restarts " << name << ": " << instance.restartRequests() << " requests, " << instance.reactivations()
+                      << " re-activations\n";
+        }
+        else if (verb == "tail")
+            std::cout << "tail " << name << ": " << instanceNamed (name).tailSamples() << "\n";
+        else if (verb == "drag")
+            drag (name, rest);
+        else if (verb == "wheel")
+            wheel (name, rest);
         else if (verb == "delete")
         {
             instanceNamed (name);

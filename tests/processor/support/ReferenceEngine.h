@@ -118,6 +118,9 @@ public:
                 const double c = 1.0 - std::exp (-16.0 / (0.025 * sampleRate));
                 for (size_t j = 0; j < 12; ++j)
                 {
+                    // A band waiting to change its shape keeps its values until it is silent.
+                    if (structurePending[j])
+                        continue;
                     auto& cb = currentBands[j];
                     const auto& tb = targetBands[j];
                     cb.freq = std::exp (std::log (cb.freq) + (std::log (tb.freq) - std::log (cb.freq)) * c);
@@ -202,9 +205,7 @@ public:
                 if (structurePending[j] && bandMix[j] < 0.001)
                 {
                     auto& cb = currentBands[j];
-                    cb.type = targetBands[j].type;
-                    cb.slopeDbPerOct = targetBands[j].slopeDbPerOct;
-                    cb.place = targetBands[j].place;
+                    cb = targetBands[j];
                     cb.used = true;
                     for (auto& chain : bandChains[j])
                         for (auto& section : chain)
