@@ -116,9 +116,28 @@ inline double nodeLevelDb (const BandSettings& band, double sampleRate, double r
     return 0.0;
 }
 
+// A node beyond the display range is pinned this far inside the plot's edge, so that all of it
+// shows and it can be grabbed there.
+inline constexpr float kPinnedNodeInset = 10.0f;
+
+// The edge a band's node lies beyond and is pinned to: +1 the top, -1 the bottom, 0 neither.
+inline int nodePinnedEdge (juce::Rectangle<float> plot, double rangeDb, const BandSettings& band, double sampleRate) noexcept
+{
+    if (! isUsablePlot (plot))
+        return 0;
+    const auto y = yForDb (plot, rangeDb, nodeLevelDb (band, sampleRate, rangeDb));
+    return y < plot.getY() + kPinnedNodeInset ? 1 : y > plot.getBottom() - kPinnedNodeInset ? -1 : 0;
+}
+
 inline juce::Point<float> nodePosition (juce::Rectangle<float> plot, double rangeDb, const BandSettings& band, double sampleRate) noexcept
 {
-    return { xForFrequency (plot, band.freq), yForDb (plot, rangeDb, nodeLevelDb (band, sampleRate, rangeDb)) };
+    const auto x = xForFrequency (plot, band.freq);
+    switch (nodePinnedEdge (plot, rangeDb, band, sampleRate))
+    {
+        case 1: return { x, plot.getY() + kPinnedNodeInset };
+        case -1: return { x, plot.getBottom() - kPinnedNodeInset };
+        default: return { x, yForDb (plot, rangeDb, nodeLevelDb (band, sampleRate, rangeDb)) };
+    }
 }
 
 // Spacing of the level grid lines for a display range.

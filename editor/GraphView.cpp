@@ -555,6 +555,16 @@ void GraphView::drawNodes (juce::Graphics& g)
         g.setColour (band.on ? kLitNumberColour : colour);
         g.drawText (numberTexts[static_cast<size_t> (b)], disc.translated (0.0f, -0.5f), juce::Justification::centred, false);
 
+        // A node pinned at the edge points the way its level lies beyond the range.
+        if (const auto edge = graph::nodePinnedEdge (plotArea, displayRangeDb(), band, sampleRate()); edge != 0)
+        {
+            const float x = centre.x + r + 7.0f, tip = centre.y - static_cast<float> (edge) * 5.0f;
+            juce::Path arrow;
+            arrow.addTriangle (x - 4.0f, centre.y + static_cast<float> (edge) * 2.0f, x + 4.0f, centre.y + static_cast<float> (edge) * 2.0f, x, tip);
+            g.setColour (colour);
+            g.fillPath (arrow);
+        }
+
         if (b == solo)
         {
             g.setFont (soloFont);

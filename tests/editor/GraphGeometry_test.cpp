@@ -78,10 +78,9 @@ TEST (GraphGeometry, NodeLevelFollowsTheShape)
 {
     constexpr double fs = 48000.0;
 
-    // Gain shapes sit at their gain, unclamped: +12 dB shown at ±6 dB lies above the plot.
-    const auto loudBell = makeBand (FilterShape::Bell, 1000.0, 12.0, 1.0);
-    const auto bellNode = graph::nodePosition (kPlot, 6.0, loudBell, fs);
-    EXPECT_LT (bellNode.y, kPlot.getY());
+    // Gain shapes sit at their gain, unclamped: +12 dB shown at ±6 dB lies above the range (where
+    // the node is pinned at the edge).
+    EXPECT_EQ (graph::nodeLevelDb (makeBand (FilterShape::Bell, 1000.0, 12.0, 1.0), fs, 6.0), 12.0);
     EXPECT_NEAR (graph::nodePosition (kPlot, 24.0, makeBand (FilterShape::TiltShelf, 1000.0, -12.0, 1.0), fs).y,
                  graph::yForDb (kPlot, 24.0, -12.0), 1.0e-4);
 
@@ -116,6 +115,28 @@ TEST (GraphGeometry, CutNodeSitsOnItsCurveInsideThePlot)
         EXPECT_NEAR (node.x, kPlot.getX() + static_cast<float> (c.column), 1.0e-3);
         EXPECT_NEAR (node.y, graph::yForDb (kPlot, range, curveDb), 1.0e-3) << c.column;
         EXPECT_TRUE (kPlot.contains (node)) << c.column;
+    }
+}
+
+// A node whose level lies beyond the display range is pinned inside the plot's edge, whole and
+// so grabbable there; one within the range sits at its level.
+TEST (GraphGeometry, NodesBeyondTheRangeArePinnedInsideTheEdge)
+{
+    struct Case
+    {
+        double gain;
+        int edge;
+    };
+    const Case cases[] { { -12.9, -1 }, { -24.0, -1 }, { 12.9, 1 }, { 24.0, 1 }, { 12.0, 0 }, { -12.0, 0 }, { 0.0, 0 } };
+    for (const auto& c : cases)
+    {
+        const auto band = makeBand (FilterShape::Bell, 1000.0, c.gain, 1.0);
+        const auto node = graph::nodePosition (kPlot, 12.0, band, 48000.0);
+        EXPECT_EQ (graph::nodePinnedEdge (kPlot, 12.0, band, 48000.0), c.edge) << c.gain;
+        if (c.edge == 0)
+            EXPECT_FLOAT_EQ (node.y, graph::yForDb (kPlot, 12.0, c.gain)) << c.gain;
+        else
+            EXPECT_FLOAT_EQ (node.y, c.edge > 0 ? kPlot.getY() + graph::kPinnedNodeInset : kPlot.getBottom() - graph::kPinnedNodeInset) << c.gain;
     }
 }
 

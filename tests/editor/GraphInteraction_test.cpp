@@ -75,6 +75,22 @@ protected:
     juce::Point<float> emptySpot() const { return { graph.xForFrequency (300.0), graph.yForDb (-8.0) }; }
 };
 
+// A Bell cut below the ±12 dB display is pinned at the plot's bottom edge: it is grabbed there
+// and a drag moves it from its own level, back into view.
+TEST_F (GraphInteractionTest, ANodeBeyondTheRangeIsGrabbedAtTheEdgeAndDraggedFromItsLevel)
+{
+    processor.editorSettings().displayRange = 2; // ±12 dB
+    editor->refreshFromProcessor();
+    const int band = addBand (bell, 1000.0, -12.9);
+    const auto pinned = graph.nodePosition (band);
+    ASSERT_EQ (graph.bandAt (pinned), band);
+
+    drag (pinned, pinned.translated (0.0f, -40.0f));
+    const double expected = graph.dbForY (graph.yForDb (-12.9) - 40.0f);
+    EXPECT_NEAR (live (band).gain, stored (band, BandParam::gain, expected), 1.0e-3);
+    EXPECT_GT (live (band).gain, -12.0) << "the drag brought it back into view";
+}
+
 TEST_F (GraphInteractionTest, NodeDragSetsWhatTheGeometryGivesForTheTarget)
 {
     struct Case
