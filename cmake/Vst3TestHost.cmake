@@ -13,7 +13,10 @@ add_executable(Vst3TestHost ${VELQOR_TESTHOST_SOURCES} "${VELQOR_VST3_INTERFACES
 target_include_directories(Vst3TestHost SYSTEM PRIVATE "${VELQOR_VST3_INTERFACES_DIR}")
 
 find_package(X11 REQUIRED)
-target_link_libraries(Vst3TestHost PRIVATE X11::X11 X11::Xtst ${CMAKE_DL_LIBS})
+# GTK 3 for the second kind of host window, whose keys arrive through XInput2.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VELQOR_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+target_link_libraries(Vst3TestHost PRIVATE X11::X11 X11::Xtst PkgConfig::VELQOR_GTK3 ${CMAKE_DL_LIBS})
 
 set_target_properties(Vst3TestHost PROPERTIES
     OUTPUT_NAME "vst3-testhost"

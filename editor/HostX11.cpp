@@ -8,6 +8,9 @@
 
 #if JUCE_LINUX
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+ #include <atomic>
+ #include <dlfcn.h>
 #endif
 
 #if JUCE_LINUX
@@ -66,6 +69,70 @@ KeySym keySymbolOf (int keyCode)
     return static_cast<KeySym> (keyCode);
 }
 
+// Calls the framework's X library does not offer: found in the library it loaded, and in the X
+// test library where there is one.
+struct XCalls
+{
+    using WireToEvent = Bool (*) (::Display*, XEvent*, void*);
+    WireToEvent (*setWireToEvent) (::Display*, int, WireToEvent) = nullptr;
+    int (*queryKeymap) (::Display*, char[32]) = nullptr;
+    int (*fakeKeyEvent) (::Display*, unsigned int, Bool, unsigned long) = nullptr;
+
+    static const XCalls& get()
+    {
+        static const XCalls calls;
+        return calls;
+    }
+
+private:
+    XCalls()
+    {
+        if (auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD))
+        {
+            setWireToEvent = reinterpret_cast<decltype (setWireToEvent)> (dlsym (xlib, "XESetWireToEvent"));
+            queryKeymap = reinterpret_cast<decltype (queryKeymap)> (dlsym (xlib, "XQueryKeymap"));
+        }
+        if (auto* xtest = dlopen ("libXtst.so.6", RTLD_LAZY | RTLD_LOCAL))
+            fakeKeyEvent = reinterpret_cast<decltype (fakeKeyEvent)> (dlsym (xtest, "XTestFakeKeyEvent"));
+    }
+};
+
+// The server time of the last key or button event the framework's connection read. Focus handed
+// back with it loses to any focus change the user made since (a click elsewhere, alt-tab), which
+// CurrentTime would override.
+std::atomic<unsigned long> lastInputTime { 0 };
+// X's KeyPress, KeyRelease, ButtonPress and ButtonRelease event types (the framework's headers
+// take back some of their names).
+constexpr int kFirstInputEvent = 2, kLastInputEvent = 5;
+std::array<XCalls::WireToEvent, kLastInputEvent + 1> xlibConverters {};
+
+Bool noteInputTime (::Display* display, XEvent* event, void* wire)
+{
+    const auto converted = xlibConverters[static_cast<size_t> (reinterpret_cast<const unsigned char*> (wire)[0] & 0x7f)] (display, event, wire);
+    if (converted)
+        lastInputTime = event->xkey.time; // key and button events keep their time in the same place
+    return converted;
+}
+
+// Xlib turns each event off the wire into an XEvent through a converter per type; ours notes the
+// time of input events on the way.
+void watchInputTimes (::Display* display)
+{
+    static ::Display* watched = nullptr;
+    const auto& calls = XCalls::get();
+    if (watched == display || calls.setWireToEvent == nullptr)
+        return;
+    watched = display;
+    for (int type = kFirstInputEvent; type <= kLastInputEvent; ++type)
+        xlibConverters[static_cast<size_t> (type)] = calls.setWireToEvent (display, type, noteInputTime);
+}
+
+unsigned long inputTime()
+{
+    const auto time = lastInputTime.load();
+    return time != 0 ? time : CurrentTime;
+}
+
 bool isWithin (::Display* display, ::Window inner, ::Window outer)
 {
     auto* x = juce::X11Symbols::getInstance();
@@ -110,6 +177,7 @@ void hostx11::hold (juce::Component& editor, bool needsKeys)
 
     if (needsKeys)
     {
+        watchInputTimes (display);
         peer->grabFocus();
         return;
     }
@@ -118,7 +186,7 @@ void hostx11::hold (juce::Component& editor, bool needsKeys)
     int revert = 0;
     x->xGetInputFocus (display, &focus, &revert);
     if (focus != 0 && focus != PointerRoot && isWithin (display, focus, window))
-        x->xSetInputFocus (display, hostTopLevel (display, window), RevertToParent, CurrentTime);
+        x->xSetInputFocus (display, hostTopLevel (display, window), RevertToParent, inputTime());
     x->xFlush (display);
    #else
     juce::ignoreUnused (editor, needsKeys);
@@ -136,12 +204,33 @@ bool hostx11::forward (juce::Component& editor, const juce::KeyPress& key)
     auto* display = system->getDisplay();
     auto* x = juce::X11Symbols::getInstance();
     const auto window = reinterpret_cast<::Window> (peer->getNativeHandle());
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-
-    const auto keyCode = x->xKeysymToKeycode (display, keySymbolOf (key.getKeyCode()));
+    KeyCode keyCode = 0;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        keyCode = x->xKeysymToKeycode (display, keySymbolOf (key.getKeyCode()));
+    }
     if (keyCode == 0)
         return false;
 
+    // A host window that reads keys through XInput2 (GTK 3, for one) takes no sent key event. So
+    // the editor gives the keyboard back, until the next click into it, and the key is played again
+    // through the X test extension, reaching whoever has the keyboard now as a typed key would.
+    hold (editor, false);
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto& calls = XCalls::get();
+    if (calls.fakeKeyEvent != nullptr)
+    {
+        calls.fakeKeyEvent (display, keyCode, True, CurrentTime);
+        // A key still held is let go by the user, to the host; a key already let go, by us.
+        char keys[32] {};
+        if (calls.queryKeymap == nullptr || calls.queryKeymap (display, keys) == 0 || (keys[keyCode / 8] & (1 << (keyCode % 8))) == 0)
+            calls.fakeKeyEvent (display, keyCode, False, CurrentTime);
+        x->xFlush (display);
+        return true;
+    }
+
+    // Without the test extension: sent to the host's top-level window, which hosts that read core
+    // key events take.
     const auto modifiers = key.getModifiers();
     const auto target = hostTopLevel (display, window);
     XEvent event {};
@@ -149,12 +238,11 @@ bool hostx11::forward (juce::Component& editor, const juce::KeyPress& key)
     k.display = display;
     k.window = target;
     k.root = x->xDefaultRootWindow (display);
-    k.time = CurrentTime;
+    k.time = inputTime();
     k.same_screen = True;
     k.keycode = keyCode;
     k.state = (modifiers.isShiftDown() ? ShiftMask : 0u) | (modifiers.isCtrlDown() ? ControlMask : 0u)
             | (modifiers.isAltDown() ? Mod1Mask : 0u);
-    // X's KeyPress and KeyRelease event types; the framework's headers take back the first name.
     constexpr int keyPressEvent = 2, keyReleaseEvent = 3;
     for (const auto type : { keyPressEvent, keyReleaseEvent })
     {

@@ -18,8 +18,9 @@ namespace hostx11
 {
 void hold (juce::Component& editor, bool needsKeys);
 
-// Sends a key the editor does not use on to the host's top-level window, as the host would have
-// had it without the editor in the way. Returns whether it was sent.
+// Passes a key the editor does not use on to the host, as the host would have had it without the
+// editor in the way: the editor stops holding the keyboard, until the next click into it, and the
+// key is played again for the host. Returns whether it was passed on.
 bool forward (juce::Component& editor, const juce::KeyPress& key);
 
 // Hands on X events that Xlib already holds. It reads events off the connection while answering

@@ -10,6 +10,8 @@ packages=(
     libgtest-dev libbenchmark-dev
     # velqor-host shows the editor on an X server and plays input into it; the tests run it on Xvfb.
     libx11-dev libxtst-dev xvfb xauth
+    # ...and as a GTK 3 host's window, which reads keys through XInput2.
+    libgtk-3-dev
     # The build applies a fix to a copy of one framework source.
     patch
 )

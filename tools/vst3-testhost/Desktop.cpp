@@ -2,6 +2,9 @@
 
 #include <X11/Xlib.h>
 
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -40,6 +43,19 @@ struct FileCloser
 {
     void operator() (std::FILE* file) const { std::fclose (file); }
 };
+
+void runGtk()
+{
+    while (g_main_context_iteration (nullptr, FALSE))
+    {
+    }
+}
+
+gboolean onGtkKey (GtkWidget* widget, GdkEventKey* event, gpointer desktop)
+{
+    static_cast<const Desktop*> (desktop)->keyReceived (gdk_x11_window_get_xid (gtk_widget_get_window (widget)), gdk_keyval_name (event->keyval));
+    return TRUE;
+}
 } // namespace
 
 void Desktop::prepareProcess()
@@ -64,8 +80,33 @@ Desktop::~Desktop()
         XCloseDisplay (display);
 }
 
+bool Desktop::setWindowKind (WindowKind kind)
+{
+    if (kind == WindowKind::gtk3 && ! gtk_init_check (nullptr, nullptr))
+        return false;
+    windowKind = kind;
+    return true;
+}
+
 WindowId Desktop::createWindow (Point position, Size size) const
 {
+    if (windowKind == WindowKind::gtk3)
+    {
+        auto* widget = gtk_window_new (GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_decorated (GTK_WINDOW (widget), FALSE);
+        gtk_window_set_default_size (GTK_WINDOW (widget), size.width, size.height);
+        gtk_window_move (GTK_WINDOW (widget), position.x, position.y);
+        gtk_widget_add_events (widget, GDK_KEY_PRESS_MASK);
+        g_signal_connect (widget, "key-press-event", G_CALLBACK (onGtkKey), const_cast<Desktop*> (this));
+        gtk_widget_show (widget);
+        runGtk();
+        gdk_display_sync (gdk_display_get_default());
+        const WindowId window = gdk_x11_window_get_xid (gtk_widget_get_window (widget));
+        gtkWindows[window] = widget;
+        ownWindows.push_back (window);
+        return window;
+    }
+
     const auto screen = DefaultScreen (display);
     const auto window = XCreateSimpleWindow (display, RootWindow (display, screen), position.x, position.y,
                                              static_cast<unsigned> (size.width), static_cast<unsigned> (size.height), 0,
@@ -81,12 +122,28 @@ WindowId Desktop::createWindow (Point position, Size size) const
 void Desktop::destroyWindow (WindowId window) const
 {
     ownWindows.erase (std::remove (ownWindows.begin(), ownWindows.end(), window), ownWindows.end());
+    if (const auto gtk = gtkWindows.find (window); gtk != gtkWindows.end())
+    {
+        gtk_widget_destroy (gtk->second);
+        gtkWindows.erase (gtk);
+        runGtk();
+        gdk_display_sync (gdk_display_get_default());
+        return;
+    }
     XDestroyWindow (display, window);
     XSync (display, False);
 }
 
 void Desktop::resizeWindow (WindowId window, Size size) const
 {
+    if (const auto gtk = gtkWindows.find (window); gtk != gtkWindows.end())
+    {
+        gtk_window_resize (GTK_WINDOW (gtk->second), size.width, size.height);
+        runGtk();
+        gdk_display_sync (gdk_display_get_default());
+        XSync (display, False);
+        return;
+    }
     XResizeWindow (display, window, static_cast<unsigned> (size.width), static_cast<unsigned> (size.height));
     XSync (display, False);
 }
@@ -152,17 +209,21 @@ void Desktop::parkPointer() const
     XFlush (display);
 }
 
+void Desktop::keyReceived (WindowId window, const char* name) const
+{
+    keysReceived[window].push_back (name != nullptr ? name : "?");
+}
+
 void Desktop::drainEvents() const
 {
+    if (! gtkWindows.empty())
+        runGtk();
     while (XPending (display) > 0)
     {
         XEvent event;
         XNextEvent (display, &event);
         if (event.type == KeyPress)
-        {
-            const char* name = XKeysymToString (XLookupKeysym (&event.xkey, 0));
-            keysReceived[event.xkey.window].push_back (name != nullptr ? name : "?");
-        }
+            keyReceived (event.xkey.window, XKeysymToString (XLookupKeysym (&event.xkey, 0)));
     }
 }
 

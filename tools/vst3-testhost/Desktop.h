@@ -5,6 +5,7 @@
 #include <vector>
 
 struct _XDisplay;
+struct _GtkWidget;
 
 // An X window's ID (the X headers stay inside Desktop.cpp: their macros clash with the interfaces').
 using WindowId = unsigned long;
@@ -24,6 +25,14 @@ struct Size
 class Desktop
 {
 public:
+    // The kinds of top-level window hosts have: plain Xlib windows that select core key events (as
+    // GTK 2 hosts' windows get keys), or GTK 3 windows, which read keys through XInput2.
+    enum class WindowKind
+    {
+        xlib,
+        gtk3
+    };
+
     // Call before anything else talks to X: the plug-in uses Xlib from more than one thread.
     static void prepareProcess();
 
@@ -35,6 +44,9 @@ public:
 
     // False without a display, or one without the test extension.
     bool isOpen() const { return display != nullptr; }
+
+    // The kind of the windows created from now on; false if GTK 3 cannot open the display.
+    bool setWindowKind (WindowKind kind);
 
     WindowId createWindow (Point position, Size size) const;
     void destroyWindow (WindowId window) const;
@@ -63,8 +75,13 @@ public:
     // The keys the window got since the last call.
     std::vector<std::string> takeKeys (WindowId window) const;
 
+    // For the GTK 3 windows' key handler.
+    void keyReceived (WindowId window, const char* name) const;
+
 private:
     _XDisplay* display = nullptr;
+    WindowKind windowKind = WindowKind::xlib;
+    mutable std::map<WindowId, _GtkWidget*> gtkWindows;
     mutable std::map<WindowId, std::vector<std::string>> keysReceived;
     mutable std::vector<WindowId> ownWindows;
 };

@@ -25,6 +25,9 @@ Loads the bundle's module, then plays the script's steps (separated by ";") and 
 observes. Every plug-in window gets the one shared run loop; it runs for a moment after every step.
 Needs an X display with the test extension (run under xvfb-run).
 
+  windows KIND          the kind of host window opened from now on: xlib (the default; core key
+                        events, as GTK 2 hosts such as Ardour get them) or gtk3 (keys read through
+                        XInput2)
   new NAME              make an instance as Ardour does: component and controller, the handler
                         given before they are connected, active; a restart request for a new
                         latency, new buses or a reload deactivates and re-activates it
@@ -124,7 +127,7 @@ std::vector<char> readFile (const std::string& file)
 class Session
 {
 public:
-    Session (const Module& loaded, const Desktop& shownOn) : module (loaded), desktop (shownOn), runLoop (owned (new RunLoop())), host (owned (new HostApplication())) {}
+    Session (const Module& loaded, Desktop& shownOn) : module (loaded), desktop (shownOn), runLoop (owned (new RunLoop())), host (owned (new HostApplication())) {}
 
     ~Session()
     {
@@ -148,6 +151,13 @@ public:
 
         if (verb == "wait")
             runFor (std::chrono::milliseconds (readNumber<int> (name)));
+        else if (verb == "windows")
+        {
+            if (name != "xlib" && name != "gtk3")
+                throw StepError { "windows are xlib or gtk3, not " + name };
+            if (! desktop.setWindowKind (name == "gtk3" ? Desktop::WindowKind::gtk3 : Desktop::WindowKind::xlib))
+                throw StepError { "GTK 3 cannot open the display" };
+        }
         else if (verb == "park")
             desktop.parkPointer();
         else if (verb == "key")
@@ -442,7 +452,7 @@ private:
     }
 
     const Module& module;
-    const Desktop& desktop;
+    Desktop& desktop;
     IPtr<RunLoop> runLoop;
     IPtr<HostApplication> host;
     std::map<std::string, std::unique_ptr<Instance>> instances;
