@@ -27,7 +27,7 @@ TEST_F (PluginLoad, IdentityIsPublished)
         { "format", "VST3" },
         { "category", "Fx|EQ" },
         { "latency", "0 samples" },
-        { "tail", "0 s" },
+        { "tail", "0.5 s" },
         { "component class id", "ABCDEF019182FAEB516E776B566C7172" },
         { "controller class id", "ABCDEF011234ABCD516E776B566C7172" },
         { "component sub-categories", "Fx|EQ" },
