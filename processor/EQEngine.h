@@ -91,11 +91,12 @@ private:
     bool needsRedesign() const noexcept;
 
     void glideTowardsTargets() noexcept;
-    // What a band glides towards: its own values while a change of shape, slope or placement
-    // waits for it to fade out, so the old shape keeps its design until it is silent.
+    // What a band glides towards: its own values while it fades out, removed or waiting for a
+    // change of shape, slope or placement, so that it fades out as it sounded. (Retuning a filter
+    // near the top of the band in the first steps of a glide is quick enough to click.)
     const BandSettings& heldOrTarget (size_t band) const noexcept
     {
-        return structurePending[band] ? currentBands[band] : targetBands[band];
+        return structurePending[band] || ! targetBands[band].used ? currentBands[band] : targetBands[band];
     }
     void designBandNow (int band) noexcept;
     void installDesign (int band) noexcept;

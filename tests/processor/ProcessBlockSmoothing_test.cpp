@@ -155,32 +155,48 @@ TEST (ProcessBlockSmoothing, StructureChangesFadeOutSwapAndFadeIn)
     }
 }
 
-// A band that changes its shape fades out as it was and comes back as it is going to be: retuning
-// the old shape while it fades would move a filter near the top of the band quickly enough to
-// click (a High Cut at 19 kHz made a tone jump by 7 % of its level at the first step).
-TEST (ProcessBlockSmoothing, AShapeChangeFadesOutUntouchedAndStartsAtItsTarget)
+// A band that fades out, removed or changing its shape, fades out as it sounded, and a new shape
+// comes back at its new values: retuning the old filter while it fades would move a filter near
+// the top of the band quickly enough to click (a High Cut at 19 kHz made a tone jump by 7 % of its
+// level at the first step). Programs, states and A/B switches write such changes all the time.
+TEST (ProcessBlockSmoothing, ABandFadingOutKeepsItsValues)
 {
-    AudioRig rig (kRate, 2);
-    rig.processor.addBand (FilterShape::HighCut, 19000.0, 0.0, 0.707);
-    const auto tone = rig.sine (815.0, 0.25, 0.25);
-    rig.run (tone, 4800);
-
-    auto bell = rig.processor.getBandSettings();
-    bell[0].type = FilterShape::Bell;
-    bell[0].freq = 3500.0;
-    bell[0].gain = 2.0;
-    rig.processor.writeBandsToParameters (bell, 0.0);
-
-    const auto out = rig.run (tone, 9600);
-    EXPECT_EQ (rig.processor.probeEngine().current[0].type, FilterShape::Bell);
-    EXPECT_EQ (rig.processor.probeEngine().current[0].freq, 3500.0) << "no glide from where the old shape was";
+    struct Case
+    {
+        const char* name;
+        BandSettings next;
+        double settledFreq; // where the band's frequency rests at the end
+    };
+    auto removed = makeBand (FilterShape::Bell, 1000.0, 0.0, 1.0);
+    removed.used = false;
+    const Case cases[] {
+        { "new shape", makeBand (FilterShape::Bell, 3500.0, 2.0, 1.0), 3500.0 },
+        { "removed", removed, 19000.0 },
+    };
 
     // A sine's second difference stays below level * w^2 however its level glides; a jump shows as one.
     const double w = 2.0 * juce::MathConstants<double>::pi * 815.0 / kRate;
-    double largestBend = 0.0;
-    for (int i = 2; i < out.getNumSamples(); ++i)
-        largestBend = std::max (largestBend, std::abs (double (out.getSample (0, i)) - 2.0 * out.getSample (0, i - 1) + out.getSample (0, i - 2)));
-    EXPECT_LT (largestBend, 0.25 * 1.3 * w * w * 1.1);
+    for (const auto& c : cases)
+    {
+        AudioRig rig (kRate, 2);
+        rig.processor.addBand (FilterShape::HighCut, 19000.0, 0.0, 0.707);
+        const auto tone = rig.sine (815.0, 0.25, 0.25);
+        rig.run (tone, 4800);
+
+        auto bands = rig.processor.getBandSettings();
+        bands[0] = c.next;
+        rig.processor.writeBandsToParameters (bands, 0.0);
+        const auto fading = rig.run (tone, 480);
+        EXPECT_EQ (rig.processor.probeEngine().current[0].freq, 19000.0) << c.name << ": fading out as it sounded";
+
+        const auto after = rig.run (tone, 9600);
+        EXPECT_EQ (rig.processor.probeEngine().current[0].freq, c.settledFreq) << c.name << ": no glide from the old values";
+        double largestBend = 0.0;
+        for (const auto* out : { &fading, &after })
+            for (int i = 2; i < out->getNumSamples(); ++i)
+                largestBend = std::max (largestBend, std::abs (double (out->getSample (0, i)) - 2.0 * out->getSample (0, i - 1) + out->getSample (0, i - 2)));
+        EXPECT_LT (largestBend, 0.25 * 1.3 * w * w * 1.1) << c.name;
+    }
 }
 
 // A Bell in slot 0 removed 2 ms ago: its fade-out has only begun.

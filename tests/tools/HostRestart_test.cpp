@@ -28,13 +28,14 @@ TEST (HostRestart, EditsInTheWindowWhileATonePlaysAskForNoRestart)
     ASSERT_GE (restarts.size(), 3) << run.output;
     EXPECT_EQ (restarts[2].getIntValue(), 0) << "re-activations: " << run.output;
 
-    // A re-activation in the middle of this tone bent the output by about 0.39; the smoothing of
-    // these edits, by under a tenth of that.
+    // A sine's second difference stays below its level times w^2 however smoothly its level moves:
+    // 0.011 for this tone raised by 12 dB. A re-activation in the middle of it bent the output by
+    // about 0.39, and a band retuned while it faded out by 0.02.
     const auto audio = juce::StringArray::fromTokens (hostField (run.output, "audio A"), false);
     const auto bend = audio.indexOf ("bend");
     ASSERT_GE (bend, 0) << run.output;
     EXPECT_GT (audio[0].getIntValue(), 48000) << run.output;
-    EXPECT_LT (audio[bend + 1].getDoubleValue(), 0.04) << run.output;
+    EXPECT_LT (audio[bend + 1].getDoubleValue(), 0.015) << run.output;
 }
 
 TEST (HostRestart, TheHostReadsTheTailOfALoadedStateWithNoWindowOpen)

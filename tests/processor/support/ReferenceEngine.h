@@ -118,8 +118,8 @@ public:
                 const double c = 1.0 - std::exp (-16.0 / (0.025 * sampleRate));
                 for (size_t j = 0; j < 12; ++j)
                 {
-                    // A band waiting to change its shape keeps its values until it is silent.
-                    if (structurePending[j])
+                    // A band fading out, removed or waiting to change its shape, keeps its values.
+                    if (structurePending[j] || ! targetBands[j].used)
                         continue;
                     auto& cb = currentBands[j];
                     const auto& tb = targetBands[j];
