@@ -77,6 +77,14 @@ struct XCalls
     WireToEvent (*setWireToEvent) (::Display*, int, WireToEvent) = nullptr;
     int (*queryKeymap) (::Display*, char[32]) = nullptr;
     int (*fakeKeyEvent) (::Display*, unsigned int, Bool, unsigned long) = nullptr;
+    Bool (*queryTestExtension) (::Display*, int*, int*, int*, int*) = nullptr;
+
+    // Whether keys can be played through the X test extension on this display.
+    bool canFakeKeys (::Display* display) const
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        return fakeKeyEvent != nullptr && queryTestExtension != nullptr && queryTestExtension (display, &event, &error, &major, &minor);
+    }
 
     static const XCalls& get()
     {
@@ -93,7 +101,10 @@ private:
             queryKeymap = reinterpret_cast<decltype (queryKeymap)> (dlsym (xlib, "XQueryKeymap"));
         }
         if (auto* xtest = dlopen ("libXtst.so.6", RTLD_LAZY | RTLD_LOCAL))
+        {
             fakeKeyEvent = reinterpret_cast<decltype (fakeKeyEvent)> (dlsym (xtest, "XTestFakeKeyEvent"));
+            queryTestExtension = reinterpret_cast<decltype (queryTestExtension)> (dlsym (xtest, "XTestQueryExtension"));
+        }
     }
 };
 
@@ -218,7 +229,7 @@ bool hostx11::forward (juce::Component& editor, const juce::KeyPress& key)
     hold (editor, false);
     juce::XWindowSystemUtilities::ScopedXLock lock;
     const auto& calls = XCalls::get();
-    if (calls.fakeKeyEvent != nullptr)
+    if (calls.canFakeKeys (display))
     {
         calls.fakeKeyEvent (display, keyCode, True, CurrentTime);
         // A key still held is let go by the user, to the host; a key already let go, by us.
