@@ -153,6 +153,8 @@ private:
     };
     juce::Image overlay;
     OverlayKey overlayKey;
+    // The parts of the window the overlay's non-empty tiles cover: only they are blended on a frame.
+    juce::RectangleList<int> overlayArea;
     juce::Path preSpectrumLine, postSpectrumLine, postSpectrumArea;
     juce::ColourGradient backgroundGradient, spectrumGradient;
     const juce::Font gridFont, numberFont, legendFont, soloFont, headlineFont, hintFont;
@@ -164,6 +166,7 @@ private:
     void drawBackground (juce::Graphics&);
     void drawBackdrop (juce::Graphics&);
     void drawOverlay (juce::Graphics&);
+    void findOverlayArea (float scale);
     void drawOutline (juce::Graphics&);
     float spectrumTop() const;
     void drawBandAreas (juce::Graphics&);
