@@ -410,6 +410,13 @@ void GraphView::drawBackdrop (juce::Graphics& g)
         drawBackground (image);
         image.reduceClipRegion (plotClip);
         drawGrid (image);
+
+        filledBackdrop = backdrop.createCopy();
+        juce::Graphics filled (filledBackdrop);
+        filled.addTransform (juce::AffineTransform::scale (scale));
+        juce::Path plot;
+        plot.addRectangle (plotArea);
+        fillWithVerticalGradient (filled, plot, spectrumGradient);
     }
 
     g.setColour (juce::Colours::black);
@@ -650,7 +657,12 @@ void GraphView::drawAnalyzer (juce::Graphics& g)
     {
         fillAnalyzerPath (postSpectrumArea, postAnalyzer.displayDb, true);
         fillAnalyzerPath (postSpectrumLine, postAnalyzer.displayDb, false);
-        fillWithVerticalGradient (g, postSpectrumArea, spectrumGradient);
+        {
+            juce::Graphics::ScopedSaveState clipped (g);
+            g.reduceClipRegion (postSpectrumArea);
+            g.setColour (juce::Colours::black);
+            g.drawImageTransformed (filledBackdrop, juce::AffineTransform::scale (1.0f / g.getInternalContext().getPhysicalPixelScaleFactor()));
+        }
         g.setColour (theme::spectrum.withAlpha (0.55f));
         g.strokePath (postSpectrumLine, juce::PathStrokeType (1.1f));
     }

@@ -61,6 +61,8 @@ public:
     // How many times the curves were computed since construction.
     int getCurveComputationCount() const noexcept { return curveComputations; }
     void drawGrid (juce::Graphics&);
+    // Draws the spectra over the backdrop; the post fill comes from the filled backdrop that
+    // drawBackdrop keeps, so the backdrop is drawn first.
     void drawAnalyzer (juce::Graphics&);
     juce::Path analyzerPath (const std::vector<float>& values, bool closed) const;
 
@@ -131,6 +133,10 @@ private:
     // they are drawn into this opaque image once and copied on each repaint: filling a gradient
     // over the whole plot is the costliest thing a frame would otherwise do.
     juce::Image backdrop;
+    // The backdrop with the spectrum's gradient laid over the whole plot: the area under the post
+    // spectrum is copied from it, which takes one pass where filling row after row in the
+    // gradient's colours took a clip and a blend for each of them.
+    juce::Image filledBackdrop;
     juce::Rectangle<float> backdropPlot;
     double backdropRange = 0.0;
     float backdropScale = 0.0f;
