@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 namespace velqor
@@ -17,10 +16,6 @@ namespace
 {
 constexpr float kCornerSize = 10.0f;
 constexpr float kCurveOverhang = 4.0f;   // curves may leave the plot by this much, no more
-// A moving spectrum repaints strips of the plot this wide, from its lines' highest to their lowest
-// point in the strip and this far beyond, for the strokes' width and smoothed edges.
-constexpr float kSpanStrip = 32.0f;
-constexpr float kSpanMargin = 3.0f;
 const juce::Colour kLitNumberColour { 0xff0d1014 };
 
 // The analyser's level scale, independent of the display range: -108 dB on the bottom edge,
@@ -109,82 +104,21 @@ void GraphView::refresh (bool spectrumMoved)
 {
     const int range = settings.displayRange, mode = settings.analyzerMode;
     const double rate = model.processingRate();
-    auto spans = spectrumSpans();
-    const bool fill = showsPostFill();
     if (range != drawnRange || mode != drawnMode || rate != drawnRate)
     {
         repaint();
     }
-    else if (spectrumMoved && fill == drawnFill && spans.size() == drawnSpans.size())
-    {
-        // Above the old and the new spectrum the backdrop shows, below both the fill, whose colour
-        // depends only on the row: in each strip, only the rows between change.
-        for (size_t s = 0; s < spans.size(); ++s)
-        {
-            const float top = std::min (spans[s].top, drawnSpans[s].top) - kSpanMargin;
-            const float bottom = std::max (spans[s].bottom, drawnSpans[s].bottom) + kSpanMargin;
-            if (top < bottom)
-                repaint (juce::Rectangle<float> (plotArea.getX() + static_cast<float> (s) * kSpanStrip, top, kSpanStrip, bottom - top)
-                             .getSmallestIntegerContainer());
-        }
-    }
     else if (spectrumMoved)
     {
-        // The fill came or went: the part of the plot the spectrum covers now or covered before.
+        // Only the part of the plot the spectrum covers now or covered before.
         const float top = spectrumTop();
         const float from = std::min (top, drawnSpectrumTop) - 2.0f;
         repaint (juce::Rectangle<float> (plotArea.getX(), from, plotArea.getWidth(), plotArea.getBottom() - from).getSmallestIntegerContainer());
     }
     drawnSpectrumTop = spectrumTop();
-    drawnSpans = std::move (spans);
-    drawnFill = fill;
     drawnRange = range;
     drawnMode = mode;
     drawnRate = rate;
-}
-
-bool GraphView::showsPostFill() const
-{
-    return settings.analyzerMode > 0 && postAnalyzer.hasSignal && postAnalyzer.displayDb.size() >= 2;
-}
-
-std::vector<GraphView::Span> GraphView::spectrumSpans() const
-{
-    const auto strips = static_cast<size_t> (std::max (1.0f, std::ceil (plotArea.getWidth() / kSpanStrip)));
-    std::vector<Span> spans (strips, { std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest() });
-    const auto include = [&] (float x, float y)
-    {
-        auto& span = spans[static_cast<size_t> (juce::jlimit (0, static_cast<int> (strips) - 1, static_cast<int> ((x - plotArea.getX()) / kSpanStrip)))];
-        span.top = std::min (span.top, y);
-        span.bottom = std::max (span.bottom, y);
-    };
-    // A segment between two points reaches into the strips of both.
-    const auto includeLine = [&] (const std::vector<float>& values)
-    {
-        const float step = plotArea.getWidth() / static_cast<float> (values.size());
-        for (size_t i = 0; i < values.size(); ++i)
-        {
-            const float x = plotArea.getX() + (static_cast<float> (i) + 0.5f) * step;
-            const float y = spectrumY (plotArea, values[i]);
-            include (x, y);
-            if (i > 0)
-            {
-                const float previousY = spectrumY (plotArea, values[i - 1]);
-                include (x, previousY);
-                include (x - step, y);
-            }
-        }
-    };
-
-    if (settings.analyzerMode == 2 && preAnalyzer.hasSignal && preAnalyzer.displayDb.size() >= 2)
-        includeLine (preAnalyzer.displayDb);
-    if (showsPostFill())
-    {
-        includeLine (postAnalyzer.displayDb);
-        // The fill's ends run down to the plot's bottom corners.
-        spans.front().bottom = spans.back().bottom = plotArea.getBottom();
-    }
-    return spans;
 }
 
 float GraphView::spectrumTop() const

@@ -95,14 +95,6 @@ private:
     int drawnRange = -1, drawnMode = -1;
     double drawnRate = 0.0;
     float drawnSpectrumTop = 0.0f; // the highest point the spectrum reached
-    // Per strip of the plot, the rows the spectrum's lines (and the ends of the post fill) covered
-    // at the last refresh.
-    struct Span
-    {
-        float top, bottom;
-    };
-    std::vector<Span> drawnSpans;
-    bool drawnFill = false;
     juce::RectangleList<int> spectrumClip;
 
     // Curve cache and what it was computed from.
@@ -183,8 +175,6 @@ private:
     void findOverlayArea (float scale);
     void drawOutline (juce::Graphics&);
     float spectrumTop() const;
-    bool showsPostFill() const;
-    std::vector<Span> spectrumSpans() const;
     void drawBandAreas (juce::Graphics&);
     void drawSums (juce::Graphics&);
     void drawWidthHandles (juce::Graphics&);

@@ -610,7 +610,7 @@ TEST (EditorRepaint, ABandChangeRepaintsTheGraph)
 }
 
 // Over one second of ticks on noise, the spectrum's area is repainted on the frames of the display
-// rate, and only on those.
+// rate: the part of the plot it covers, its whole width, down to the floor.
 TEST (EditorRepaint, AMovingSpectrumRepaintsItsAreaAtTheDisplayRate)
 {
     for (const int rate : { 0, 1, 2 })
@@ -620,36 +620,20 @@ TEST (EditorRepaint, AMovingSpectrumRepaintsItsAreaAtTheDisplayRate)
         RepaintRig rig (2, rate);
         const auto plot = rig.editor->graph().getPlotArea().getSmallestIntegerContainer() + rig.graphArea().getPosition();
         int spectrumRepaints = 0;
+        juce::RectangleList<int> last;
         for (int tick = 0; tick < 60; ++tick)
         {
             rig.play (0.3f);
-            if (rig.tick().intersectsRectangle (plot))
-                ++spectrumRepaints;
+            const auto areas = rig.tick();
+            if (! areas.intersectsRectangle (plot))
+                continue;
+            ++spectrumRepaints;
+            last = areas;
+            EXPECT_TRUE (areas.containsRectangle (plot.withTop (plot.getBottom() - 20))) << "tick " << tick;
         }
         EXPECT_LE (spectrumRepaints, framesPerSecond);
         EXPECT_GE (spectrumRepaints, framesPerSecond * 9 / 10) << "noise moves the spectrum on almost every frame";
-    }
-}
-
-// A moving spectrum repaints only where its lines were and are: painting just the areas each tick
-// asks for keeps the same graph as painting the whole window, while noise plays, grows louder, and
-// stops (the spectrum disappears).
-TEST (EditorRepaint, PaintingOnlyTheAreasATickAsksForKeepsTheWholePicture)
-{
-    RepaintRig rig (2, 0);
-    auto kept = paintEditor (*rig.editor);
-    for (int tick = 0; tick < 36; ++tick)
-    {
-        rig.play (tick < 10 ? 0.05f : tick < 20 ? 0.5f : 0.0f);
-        const auto areas = rig.tick();
-        {
-            juce::Graphics g (kept);
-            g.reduceClipRegion (areas);
-            rig.editor->paintEntireComponent (g, false);
-        }
-        // The meter draws its level finer than the whole pixels by which it asks to be repainted.
-        const auto graph = rig.graphArea();
-        EXPECT_EQ (differingPixels (kept.getClippedImage (graph), paintEditor (*rig.editor).getClippedImage (graph)), 0) << "tick " << tick;
+        EXPECT_TRUE (last.containsRectangle (plot.withTop (plot.getCentreY()))) << "loud noise reaches above the middle";
     }
 }
 
