@@ -637,6 +637,28 @@ TEST (EditorRepaint, AMovingSpectrumRepaintsItsAreaAtTheDisplayRate)
     }
 }
 
+// Painting only the areas each tick asks for keeps the same graph as painting the whole window,
+// while noise plays, grows louder, and stops (the spectrum disappears): a moving spectrum leaves
+// nothing behind.
+TEST (EditorRepaint, PaintingOnlyTheAreasATickAsksForKeepsTheWholePicture)
+{
+    RepaintRig rig (2, 0);
+    auto kept = paintEditor (*rig.editor);
+    for (int tick = 0; tick < 36; ++tick)
+    {
+        rig.play (tick < 10 ? 0.05f : tick < 20 ? 0.5f : 0.0f);
+        const auto areas = rig.tick();
+        {
+            juce::Graphics g (kept);
+            g.reduceClipRegion (areas);
+            rig.editor->paintEntireComponent (g, false);
+        }
+        // The meter draws its level finer than the whole pixels by which it asks to be repainted.
+        const auto graph = rig.graphArea();
+        EXPECT_EQ (differingPixels (kept.getClippedImage (graph), paintEditor (*rig.editor).getClippedImage (graph)), 0) << "tick " << tick;
+    }
+}
+
 // Between two frames of the spectrum, the rest of the window answers on the tick or at once: a
 // node dragged with the mouse, a band the host changed.
 TEST (EditorRepaint, ANodeDragOrAHostChangeRepaintsAtOnceBetweenSpectrumFrames)
