@@ -69,6 +69,7 @@ public:
 
         processor.editorSettings().analyzerMode = 2;
         processor.editorSettings().analyzerResolution = 3;
+        processor.editorSettings().analyzerRate = 0; // every tick is a frame of the spectrum
         processor.prepareToPlay (sampleRate, samplesPerTick);
 
         juce::Random random (99);

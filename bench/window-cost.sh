@@ -28,28 +28,47 @@ states=(
     "Flat, analyser off, no audio (nothing moves)|--program 0 --analyser off"
     "Telephone, analyser off, no audio|--program 31 --analyser off"
     "Telephone, analyser off, noise (the meter moves)|--program 31 --analyser off --play noise"
-    "Telephone, analyser pre+post finest, noise|--program 31 --analyser pre+post --resolution 3 --play noise --size 1120x700"
-    "Telephone, analyser pre+post finest, noise|--program 31 --analyser pre+post --resolution 3 --play noise --size 2400x1600"
+    "Telephone, pre+post finest, noise, 30 frames|--program 31 --analyser pre+post --resolution 3 --frame-rate 30 --play noise --size 1120x700"
+    "Telephone, pre+post finest, noise, 30 frames|--program 31 --analyser pre+post --resolution 3 --frame-rate 30 --play noise --size 2400x1600"
+    "Telephone, pre+post finest, noise, 60 frames|--program 31 --analyser pre+post --resolution 3 --frame-rate 60 --play noise --size 1120x700"
+    "Telephone, pre+post finest, noise, 60 frames|--program 31 --analyser pre+post --resolution 3 --frame-rate 60 --play noise --size 2400x1600"
+    "Telephone, post finest, noise, 30 frames|--program 31 --analyser post --resolution 3 --frame-rate 30 --play noise --size 1120x700"
 )
 
 pictures="$(mktemp -d)"
 trap 'rm -rf "$pictures"' EXIT
 
-echo "velqor-host's CPU time over $((measure_ms / 1000)) s with the editor open (after $settle_ms ms settling), fraction of one core"
-printf '%-50s %-10s %s\n' "state" "size" "cpu"
+# velqor-host's load over the measured stretch with these options, then the editor's size if open.
+measure() {
+    local output cpu size
+    output="$(xvfb-run -a -s "-screen 0 2560x1700x24" "$host" snapshot "${bundles[0]}" "$@" \
+        --wait-ms "$settle_ms" --measure-ms "$measure_ms" --out "$pictures/state.png")"
+    cpu="$(sed -n 's/^cpu: \([0-9.]*\) of one core.*/\1/p' <<< "$output")"
+    if [ -z "$cpu" ]; then
+        echo "window-cost: velqor-host printed no CPU load for $*:" >&2
+        echo "$output" >&2
+        return 1
+    fi
+    size="$(sed -n 's/^editor size: //p' <<< "$output")"
+    echo "$cpu $size"
+}
+
+# The floor: the same host with the plug-in loaded, streaming or not, and no window open.
+read -r floor_silent _ <<< "$(measure --program 31 --editor closed)"
+read -r floor_noise _ <<< "$(measure --program 31 --play noise --editor closed)"
+[ -n "$floor_silent" ] && [ -n "$floor_noise" ] || exit 1
+
+echo "velqor-host's CPU time over $((measure_ms / 1000)) s with the editor open (after $settle_ms ms settling), fraction of one core;"
+echo "floor: the same host without a window (silent $floor_silent, streaming noise $floor_noise); window: cpu - floor"
+printf '%-50s %-10s %-6s %-6s %s\n' "state" "size" "cpu" "floor" "window"
 for i in "${!states[@]}"; do
     name="${states[$i]%%|*}"
     read -r -a options <<< "${states[$i]#*|}"
-    output="$(xvfb-run -a -s "-screen 0 2560x1700x24" "$host" snapshot "${bundles[0]}" "${options[@]}" \
-        --wait-ms "$settle_ms" --measure-ms "$measure_ms" --out "$pictures/state-$i.png")"
-    size="$(sed -n 's/^editor size: //p' <<< "$output")"
-    cpu="$(sed -n 's/^cpu: \([0-9.]*\) of one core.*/\1/p' <<< "$output")"
-    if [ -z "$cpu" ]; then
-        echo "window-cost: velqor-host printed no CPU load for \"$name\":" >&2
-        echo "$output" >&2
-        exit 1
-    fi
-    printf '%-50s %-10s %s\n' "$name" "$size" "$cpu"
+    read -r cpu size <<< "$(measure "${options[@]}")"
+    [ -n "$cpu" ] || exit 1
+    floor="$floor_silent"
+    [[ " ${options[*]} " == *" --play "* ]] && floor="$floor_noise"
+    printf '%-50s %-10s %-6s %-6s %s\n' "$name" "$size" "$cpu" "$floor" "$(awk -v c="$cpu" -v f="$floor" 'BEGIN { printf "%.3f", c - f }')"
 done
 
 echo

@@ -14,7 +14,7 @@ namespace velqor
 namespace
 {
 constexpr int kFifoScratchSize = 8192;
-constexpr int kRefreshHz = 60;
+constexpr int kRefreshHz = analyzer::kTickHz;
 constexpr int kHiddenPollHz = 4; // while hidden, only to notice that the window shows again
 } // namespace
 
@@ -199,14 +199,19 @@ void EQEditor::refreshFromProcessor()
     drainFifo (processor.analyzerFeed().preEq, pre);
     drainFifo (processor.analyzerFeed().postEq, post);
 
+    // The spectrum moves only on the frames of its display rate; the meter, the model and the
+    // host's changes are still taken on every tick.
     bool spectrumMoved = false;
-    if (mode > 0)
+    const int frameRate = settings.analyzerRate;
+    if (mode > 0 && ++ticksSinceSpectrumFrame >= analyzer::ticksPerFrame (frameRate))
     {
+        ticksSinceSpectrumFrame = 0;
         const int points = analyzer::displayPoints (graphView.getPlotArea().getWidth());
-        const float decay = analyzer::decay (settings.analyzerSpeed);
-        spectrumMoved = post.computeSpectrum (points, decay);
+        const float decay = analyzer::frameDecay (settings.analyzerSpeed, frameRate);
+        const float rise = analyzer::frameRise (frameRate);
+        spectrumMoved = post.computeSpectrum (points, decay, rise);
         if (mode == 2)
-            spectrumMoved = pre.computeSpectrum (points, decay) || spectrumMoved;
+            spectrumMoved = pre.computeSpectrum (points, decay, rise) || spectrumMoved;
     }
 
     // Each piece repaints what changed for it, and nothing else.

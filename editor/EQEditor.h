@@ -18,7 +18,8 @@ class AnalyzerFifo;
 class EQProcessor;
 
 // The plug-in's window: it owns the model and the pieces (top bar, response graph, band panel),
-// wires them together and runs the 60 Hz refresh. Message thread only.
+// wires them together and runs the 60 Hz refresh, of which the spectrum takes the frames of its
+// display rate. Message thread only.
 class EQEditor : public juce::AudioProcessorEditor,
                  private juce::Timer,
                  private EditorModel::Listener
@@ -61,6 +62,7 @@ private:
     GraphView graphView;
     BandPanel panel;
     std::vector<float> fifoScratch;
+    int ticksSinceSpectrumFrame = 0;
     juce::TooltipWindow tooltipWindow { this, 600 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQEditor)

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace velqor
 {
@@ -327,10 +329,58 @@ void GraphView::drawOverlay (juce::Graphics& g)
             drawEmptyState (image);
         }
         drawOutline (image);
+        findOverlayArea (scale);
     }
 
+    juce::Graphics::ScopedSaveState clipped (g);
+    if (! g.reduceClipRegion (overlayArea))
+        return;
     g.setColour (juce::Colours::black);
     g.drawImageTransformed (overlay, juce::AffineTransform::scale (1.0f / scale));
+}
+
+// Most of the overlay is transparent: the band areas, the curves and the nodes cover a part of the
+// plot. Its tiles that hold a pixel, joined along each row of tiles, are the area a frame blends.
+void GraphView::findOverlayArea (float scale)
+{
+    constexpr int tile = 32;
+    overlayArea.clear();
+    const juce::Image::BitmapData pixels (overlay, juce::Image::BitmapData::readOnly);
+    const int columns = (overlay.getWidth() + tile - 1) / tile;
+    std::vector<bool> held (static_cast<size_t> (columns));
+
+    for (int top = 0; top < overlay.getHeight(); top += tile)
+    {
+        const int bottom = std::min (top + tile, overlay.getHeight());
+        std::fill (held.begin(), held.end(), false);
+        for (int y = top; y < bottom; ++y)
+        {
+            const auto* line = reinterpret_cast<const uint32_t*> (pixels.getLinePointer (y));
+            for (int column = 0; column < columns; ++column)
+            {
+                if (held[static_cast<size_t> (column)])
+                    continue;
+                const int end = std::min ((column + 1) * tile, overlay.getWidth());
+                held[static_cast<size_t> (column)] = std::any_of (line + column * tile, line + end, [] (uint32_t pixel) { return pixel != 0; });
+            }
+        }
+
+        for (int column = 0; column < columns;)
+        {
+            if (! held[static_cast<size_t> (column)])
+            {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < columns && held[static_cast<size_t> (column)])
+                ++column;
+            const juce::Rectangle<float> run (static_cast<float> (first * tile), static_cast<float> (top),
+                                              static_cast<float> (std::min (column * tile, overlay.getWidth()) - first * tile),
+                                              static_cast<float> (bottom - top));
+            overlayArea.add ((run / scale).getSmallestIntegerContainer());
+        }
+    }
 }
 
 // The graph is opaque: outside its rounded plot it shows the window's background, so the editor
@@ -360,6 +410,13 @@ void GraphView::drawBackdrop (juce::Graphics& g)
         drawBackground (image);
         image.reduceClipRegion (plotClip);
         drawGrid (image);
+
+        filledBackdrop = backdrop.createCopy();
+        juce::Graphics filled (filledBackdrop);
+        filled.addTransform (juce::AffineTransform::scale (scale));
+        juce::Path plot;
+        plot.addRectangle (plotArea);
+        fillWithVerticalGradient (filled, plot, spectrumGradient);
     }
 
     g.setColour (juce::Colours::black);
@@ -610,7 +667,12 @@ void GraphView::drawAnalyzer (juce::Graphics& g)
     {
         fillAnalyzerPath (postSpectrumArea, postAnalyzer.displayDb, true);
         fillAnalyzerPath (postSpectrumLine, postAnalyzer.displayDb, false);
-        fillWithVerticalGradient (g, postSpectrumArea, spectrumGradient);
+        {
+            juce::Graphics::ScopedSaveState clipped (g);
+            g.reduceClipRegion (postSpectrumArea);
+            g.setColour (juce::Colours::black);
+            g.drawImageTransformed (filledBackdrop, juce::AffineTransform::scale (1.0f / g.getInternalContext().getPhysicalPixelScaleFactor()));
+        }
         g.setColour (theme::spectrum.withAlpha (0.55f));
         g.strokePath (postSpectrumLine, juce::PathStrokeType (1.1f));
     }

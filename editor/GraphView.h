@@ -61,6 +61,8 @@ public:
     // How many times the curves were computed since construction.
     int getCurveComputationCount() const noexcept { return curveComputations; }
     void drawGrid (juce::Graphics&);
+    // Draws the spectra over the backdrop; the post fill comes from the filled backdrop that
+    // drawBackdrop keeps, so the backdrop is drawn first.
     void drawAnalyzer (juce::Graphics&);
     juce::Path analyzerPath (const std::vector<float>& values, bool closed) const;
 
@@ -131,6 +133,10 @@ private:
     // they are drawn into this opaque image once and copied on each repaint: filling a gradient
     // over the whole plot is the costliest thing a frame would otherwise do.
     juce::Image backdrop;
+    // The backdrop with the spectrum's gradient laid over the whole plot: the area under the post
+    // spectrum is copied from it, which takes one pass where filling row after row in the
+    // gradient's colours took a clip and a blend for each of them.
+    juce::Image filledBackdrop;
     juce::Rectangle<float> backdropPlot;
     double backdropRange = 0.0;
     float backdropScale = 0.0f;
@@ -153,6 +159,8 @@ private:
     };
     juce::Image overlay;
     OverlayKey overlayKey;
+    // The parts of the window the overlay's non-empty tiles cover: only they are blended on a frame.
+    juce::RectangleList<int> overlayArea;
     juce::Path preSpectrumLine, postSpectrumLine, postSpectrumArea;
     juce::ColourGradient backgroundGradient, spectrumGradient;
     const juce::Font gridFont, numberFont, legendFont, soloFont, headlineFont, hintFont;
@@ -164,6 +172,7 @@ private:
     void drawBackground (juce::Graphics&);
     void drawBackdrop (juce::Graphics&);
     void drawOverlay (juce::Graphics&);
+    void findOverlayArea (float scale);
     void drawOutline (juce::Graphics&);
     float spectrumTop() const;
     void drawBandAreas (juce::Graphics&);

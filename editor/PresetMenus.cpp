@@ -18,6 +18,7 @@ const std::array<const char*, 3> kSpeedNames { "Fast", "Medium", "Slow" };
 using analyzer::kMaxMode;
 using analyzer::kMaxResolution;
 using analyzer::kMaxSpeed;
+using analyzer::kMaxRate;
 
 bool anyBandUsed (const BandSnapshot& bands)
 {
@@ -70,7 +71,7 @@ juce::PopupMenu buildPresetMenu (int currentPreset)
     return menu;
 }
 
-juce::PopupMenu buildAnalyzerMenu (int mode, int resolution, int speed)
+juce::PopupMenu buildAnalyzerMenu (int mode, int resolution, int speed, int rate)
 {
     juce::PopupMenu menu;
     for (int i = 0; i <= kMaxMode; ++i)
@@ -89,6 +90,11 @@ juce::PopupMenu buildAnalyzerMenu (int mode, int resolution, int speed)
     for (int i = 0; i <= kMaxSpeed; ++i)
         speedMenu.addItem (kFirstSpeedResult + i, kSpeedNames[static_cast<size_t> (i)], true, speed == i);
     menu.addSubMenu ("Speed", speedMenu);
+
+    juce::PopupMenu rateMenu;
+    for (int i = 0; i <= kMaxRate; ++i)
+        rateMenu.addItem (kFirstRateResult + i, juce::String (analyzer::framesPerSecond (i)) + " frames a second", true, rate == i);
+    menu.addSubMenu ("Display rate", rateMenu);
 
     return menu;
 }
@@ -126,7 +132,9 @@ void handleAnalyzerMenuResult (EditorSettings& settings, int result)
     if (result <= 0)
         return;
 
-    if (result >= kFirstSpeedResult)
+    if (result >= kFirstRateResult)
+        settings.analyzerRate = std::min (result - kFirstRateResult, kMaxRate);
+    else if (result >= kFirstSpeedResult)
         settings.analyzerSpeed = std::min (result - kFirstSpeedResult, kMaxSpeed);
     else if (result < kFirstResolutionResult)
         settings.analyzerMode = std::min (result - kFirstModeResult, kMaxMode);
@@ -150,7 +158,7 @@ void showPresetMenu (EditorModel& model, juce::Component& button)
 
 void showAnalyzerMenu (EditorSettings& settings, juce::Component& button, std::function<void()> changed)
 {
-    showMenu (buildAnalyzerMenu (settings.analyzerMode, settings.analyzerResolution, settings.analyzerSpeed), button,
+    showMenu (buildAnalyzerMenu (settings.analyzerMode, settings.analyzerResolution, settings.analyzerSpeed, settings.analyzerRate), button,
               [&settings, changed = std::move (changed)] (int result)
               {
                   handleAnalyzerMenuResult (settings, result);

@@ -19,16 +19,17 @@ class EditorModel;
 inline constexpr int kFlatMenuResult = 1;
 inline constexpr int kFirstPresetMenuResult = 2;
 
-// Analyser menu results: modes from 1, resolutions from 10, speeds from 20.
+// Analyser menu results: modes from 1, resolutions from 10, speeds from 20, display rates from 30.
 inline constexpr int kFirstModeResult = 1;
 inline constexpr int kFirstResolutionResult = 10;
 inline constexpr int kFirstSpeedResult = 20;
+inline constexpr int kFirstRateResult = 30;
 
 // "CATEGORY  /  Name" for a preset, else "CUSTOM" when a band is in use, else "FLAT".
 juce::String presetLabel (int currentPreset, const BandSnapshot& bands);
 
 juce::PopupMenu buildPresetMenu (int currentPreset);
-juce::PopupMenu buildAnalyzerMenu (int mode, int resolution, int speed);
+juce::PopupMenu buildAnalyzerMenu (int mode, int resolution, int speed, int rate);
 
 // The five display ranges, item ID k standing for displayRange k - 1; selects the given one silently.
 void fillRangeBox (juce::ComboBox&, int displayRange);

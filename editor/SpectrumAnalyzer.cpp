@@ -14,7 +14,6 @@ static_assert (kMaxFrequencyHz / kMinFrequencyHz == 1000.0);
 constexpr double tiltExponent = 0.45; // +4.5 dB per decade, pivoting at 1 kHz
 constexpr double minimumPower = 1.0e-14;
 constexpr float silenceThreshold = 1.0e-6f;
-constexpr float riseWeight = 0.7f;
 } // namespace
 
 void SpectrumAnalyzer::prepare (int order, double newSampleRate)
@@ -64,7 +63,7 @@ void SpectrumAnalyzer::push (const float* samples, int count)
     samplesSinceTransform = std::min (samplesSinceTransform + count, fftSize);
 }
 
-bool SpectrumAnalyzer::computeSpectrum (int numPoints, float decay)
+bool SpectrumAnalyzer::computeSpectrum (int numPoints, float decay, float rise)
 {
     if (fftSize == 0 || numPoints < 2)
         return false;
@@ -99,7 +98,7 @@ bool SpectrumAnalyzer::computeSpectrum (int numPoints, float decay)
         return hadSignal;
     }
 
-    const bool moved = applyBallistics (decay);
+    const bool moved = applyBallistics (decay, rise);
     return moved || resized || ! hadSignal;
 }
 
@@ -200,7 +199,7 @@ void SpectrumAnalyzer::smoothPowersIntoTargets() noexcept
     }
 }
 
-bool SpectrumAnalyzer::applyBallistics (float decay) noexcept
+bool SpectrumAnalyzer::applyBallistics (float decay, float rise) noexcept
 {
     bool moved = false;
     for (size_t i = 0; i < displayDb.size(); ++i)
@@ -208,7 +207,7 @@ bool SpectrumAnalyzer::applyBallistics (float decay) noexcept
         const float level = targetDb[i];
         auto& shown = displayDb[i];
         const float before = shown;
-        shown = level > shown ? riseWeight * level + (1.0f - riseWeight) * shown
+        shown = level > shown ? rise * level + (1.0f - rise) * shown
                               : shown * decay + (1.0f - decay) * level;
 
         // An overflowing transform gives infinities, and those would never decay away.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/AnalyzerSettings.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <complex>
@@ -24,10 +26,11 @@ public:
     // Appends samples to the ring; dropped while unprepared. A non-finite sample counts as silence.
     void push (const float* samples, int count);
 
-    // Analyses the ring into numPoints display levels; decay sets how slowly levels fall.
-    // Allocates only when the point count changes. Returns whether a level the display shows
-    // (above hiddenBelowDb) moved, so that a display of a settled spectrum need not be redrawn.
-    bool computeSpectrum (int numPoints, float decay);
+    // Analyses the ring into numPoints display levels; decay sets how slowly levels fall, rise how
+    // much of the way up they go at once. Allocates only when the point count changes. Returns
+    // whether a level the display shows (above hiddenBelowDb) moved, so that a display of a
+    // settled spectrum need not be redrawn.
+    bool computeSpectrum (int numPoints, float decay, float rise = analyzer::kRisePerTick);
 
     // Levels below this are drawn at the display's floor; their movements are not visible.
     static constexpr float hiddenBelowDb = -110.0f;
@@ -48,7 +51,7 @@ private:
     void smoothPowersIntoTargets() noexcept;
     // Moves the display towards the targets; returns whether a shown level moved by more than a
     // hundredth of a dB.
-    bool applyBallistics (float decay) noexcept;
+    bool applyBallistics (float decay, float rise) noexcept;
 
     // A new spectrum is taken each time an eighth of the window has arrived.
     static constexpr int kHopsPerWindow = 8;

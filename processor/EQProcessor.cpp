@@ -173,6 +173,7 @@ void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
     settingsOfEditor.analyzerResolution.store (settings.analyzerResolution, std::memory_order_relaxed);
     settingsOfEditor.analyzerSpeed.store (settings.analyzerSpeed, std::memory_order_relaxed);
     settingsOfEditor.displayRange.store (settings.displayRange, std::memory_order_relaxed);
+    settingsOfEditor.analyzerRate.store (settings.analyzerRate, std::memory_order_relaxed);
     removeStoredSettings (state);
     const auto storedComparison = takeComparison (state);
     removeUnreadableParameterValues (state, parameters);
@@ -213,7 +214,8 @@ StoredSettings EQProcessor::currentSettings() const
 {
     constexpr auto relaxed = std::memory_order_relaxed;
     return { currentPreset.load(), settingsOfEditor.uiWidth.load (relaxed), settingsOfEditor.uiHeight.load (relaxed), settingsOfEditor.analyzerMode.load (relaxed),
-             settingsOfEditor.analyzerResolution.load (relaxed), settingsOfEditor.analyzerSpeed.load (relaxed), settingsOfEditor.displayRange.load (relaxed) };
+             settingsOfEditor.analyzerResolution.load (relaxed), settingsOfEditor.analyzerSpeed.load (relaxed), settingsOfEditor.displayRange.load (relaxed),
+             settingsOfEditor.analyzerRate.load (relaxed) };
 }
 
 void EQProcessor::applyPreset (int index)

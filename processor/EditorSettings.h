@@ -5,10 +5,13 @@
 namespace velqor
 {
 // Their ranges: the window's size, the analyser's mode (0 off, 1 post EQ, 2 pre and post EQ),
-// resolution (FFT sizes 2048 to 16384) and speed (fast, medium, slow), and the display range.
+// resolution (FFT sizes 2048 to 16384), speed (fast, medium, slow) and display rate (60, 30 or 15
+// frames a second), and the display range.
 inline constexpr int kMinEditorWidth = 860, kMaxEditorWidth = 2400, kDefaultEditorWidth = 1120;
 inline constexpr int kMinEditorHeight = 540, kMaxEditorHeight = 1600, kDefaultEditorHeight = 700;
-inline constexpr int kMaxAnalyzerMode = 2, kMaxAnalyzerResolution = 3, kMaxAnalyzerSpeed = 2;
+inline constexpr int kMaxAnalyzerMode = 2, kMaxAnalyzerResolution = 3, kMaxAnalyzerSpeed = 2, kMaxAnalyzerRate = 2;
+// The rate of new instances, and of states saved before the rate could be chosen: 30 frames a second.
+inline constexpr int kDefaultAnalyzerRate = 1;
 inline constexpr int kMaxDisplayRange = 4;
 
 // The editor's settings, saved with the plug-in's state. The editor writes them on the message
@@ -21,6 +24,7 @@ struct EditorSettings
     std::atomic<int> analyzerMode { 2 };
     std::atomic<int> analyzerResolution { 2 };
     std::atomic<int> analyzerSpeed { 1 };
+    std::atomic<int> analyzerRate { kDefaultAnalyzerRate };
     std::atomic<int> displayRange { 2 };
 };
 } // namespace velqor

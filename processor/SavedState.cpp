@@ -35,20 +35,24 @@ constexpr int kMaxXmlAttributes = 4096;
 // More exponent digits than any finite float needs; longer ones would overflow the framework's reader.
 constexpr int kMaxExponentDigits = 4;
 
+constexpr int kKeepCurrent = std::numeric_limits<int>::min();
+
 struct SettingField
 {
     const char* key;
     int StoredSettings::*field;
     int lowest, highest;
+    int whenMissing = kKeepCurrent;
 };
 
-const std::array<SettingField, 6> kEditorSettingFields { {
+const std::array<SettingField, 7> kEditorSettingFields { {
     { "uiW", &StoredSettings::uiWidth, kMinEditorWidth, kMaxEditorWidth },
     { "uiH", &StoredSettings::uiHeight, kMinEditorHeight, kMaxEditorHeight },
     { "analyzer", &StoredSettings::analyzerMode, 0, kMaxAnalyzerMode },
     { "resolution", &StoredSettings::analyzerResolution, 0, kMaxAnalyzerResolution },
     { "speed", &StoredSettings::analyzerSpeed, 0, kMaxAnalyzerSpeed },
     { "range", &StoredSettings::displayRange, 0, kMaxDisplayRange },
+    { "fps", &StoredSettings::analyzerRate, 0, kMaxAnalyzerRate, kDefaultAnalyzerRate },
 } };
 
 constexpr int kLegacyBands = 6;
@@ -327,8 +331,12 @@ StoredSettings readStoredSettings (const juce::ValueTree& state, const StoredSet
     settings.preset = preset.has_value() ? clampToInt (*preset, -1, kNumFactoryPresets - 1) : -1;
 
     for (const auto& setting : kEditorSettingFields)
+    {
         if (const auto value = readFiniteNumber (state[setting.key]))
             settings.*setting.field = clampToInt (*value, setting.lowest, setting.highest);
+        else if (setting.whenMissing != kKeepCurrent && ! state.hasProperty (setting.key))
+            settings.*setting.field = setting.whenMissing;
+    }
 
     return settings;
 }

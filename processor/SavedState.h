@@ -17,7 +17,7 @@ namespace velqor
 // The last applied preset and the editor settings of EQProcessor, kept as root attributes.
 struct StoredSettings
 {
-    int preset, uiWidth, uiHeight, analyzerMode, analyzerResolution, analyzerSpeed, displayRange;
+    int preset, uiWidth, uiHeight, analyzerMode, analyzerResolution, analyzerSpeed, displayRange, analyzerRate;
 };
 
 // Blocks without a "version", or below this one, come from the six-band layout.
@@ -39,12 +39,15 @@ std::optional<double> readFiniteNumber (const juce::var& value);
 // The same, for a parameter's value: also nothing when a float cannot hold it.
 std::optional<float> readParameterValue (const juce::var& value);
 
-// Sets the eight root attributes in their order: "preset", "version", "uiW", "uiH", "analyzer",
-// "resolution", "speed", "range". Attributes already present keep their place.
+// Sets the nine root attributes in their order: "preset", "version", "uiW", "uiH", "analyzer",
+// "resolution", "speed", "range", "fps" (the analyser's display rate). Attributes already present
+// keep their place. Earlier releases keep an attribute they do not know in the parameter tree,
+// unread, so they still load a block that carries "fps".
 void writeStoredSettings (juce::ValueTree& state, const StoredSettings& settings);
 
 // Reads the settings, each limited to its range. A missing or unreadable setting keeps its value
-// in `current`, except the preset, which then reads as -1.
+// in `current`, except the preset, which then reads as -1, and a missing display rate, which reads
+// as the default: a block without one comes from a release that had no choice of rate.
 StoredSettings readStoredSettings (const juce::ValueTree& state, const StoredSettings& current);
 
 // Removes the settings' attributes except "preset", which stays with the parameter state.

@@ -1,5 +1,6 @@
 #include "editor/EQEditor.h"
 #include "editor/EditorLayout.h"
+#include "editor/support/EditorInput.h"
 #include "processor/EQProcessor.h"
 #include "theme/Fonts.h"
 #include "theme/Palette.h"
@@ -530,10 +531,11 @@ struct RepaintRig
     juce::MidiBuffer midi;
     juce::Random random { 3 };
 
-    RepaintRig (int analyzerMode)
+    explicit RepaintRig (int analyzerMode, int analyzerRate = kDefaultAnalyzerRate)
     {
         processor.prepareToPlay (48000.0, 800);
         processor.editorSettings().analyzerMode = analyzerMode;
+        processor.editorSettings().analyzerRate = analyzerRate;
         processor.setCurrentProgram (31);
         editor = std::make_unique<EQEditor> (processor);
         editor->setVisible (true);
@@ -600,28 +602,89 @@ TEST (EditorRepaint, AMovingMeterRepaintsOnlyItsOwnArea)
     EXPECT_FALSE (bounds.intersects (rig.graphArea()));
 }
 
-TEST (EditorRepaint, ABandChangeOrAMovingSpectrumRepaintsTheGraph)
+TEST (EditorRepaint, ABandChangeRepaintsTheGraph)
 {
     RepaintRig rig (0);
     rig.processor.setBandParameter (2, BandParam::gain, 5.0f);
     EXPECT_TRUE (rig.tick().containsRectangle (rig.graphArea()));
+}
 
-    // A moving spectrum repaints the part of the plot it covers: its whole width, down to the floor.
-    RepaintRig analysing (2);
-    const auto plot = analysing.editor->graph().getPlotArea().getSmallestIntegerContainer() + analysing.graphArea().getPosition();
-    int spectrumRepaints = 0;
-    juce::RectangleList<int> last;
-    for (int tick = 0; tick < 30; ++tick)
+// Over one second of ticks on noise, the spectrum's area is repainted on the frames of the display
+// rate: the part of the plot it covers, its whole width, down to the floor.
+TEST (EditorRepaint, AMovingSpectrumRepaintsItsAreaAtTheDisplayRate)
+{
+    for (const int rate : { 0, 1, 2 })
     {
-        analysing.play (0.3f);
-        const auto areas = analysing.tick();
-        if (! areas.intersectsRectangle (plot))
-            continue;
-        ++spectrumRepaints;
-        last = areas;
-        EXPECT_TRUE (areas.containsRectangle (plot.withTop (plot.getBottom() - 20))) << "tick " << tick;
+        const int framesPerSecond = 60 >> rate;
+        SCOPED_TRACE (testing::Message() << framesPerSecond << " frames a second");
+        RepaintRig rig (2, rate);
+        const auto plot = rig.editor->graph().getPlotArea().getSmallestIntegerContainer() + rig.graphArea().getPosition();
+        int spectrumRepaints = 0;
+        juce::RectangleList<int> last;
+        for (int tick = 0; tick < 60; ++tick)
+        {
+            rig.play (0.3f);
+            const auto areas = rig.tick();
+            if (! areas.intersectsRectangle (plot))
+                continue;
+            ++spectrumRepaints;
+            last = areas;
+            EXPECT_TRUE (areas.containsRectangle (plot.withTop (plot.getBottom() - 20))) << "tick " << tick;
+        }
+        EXPECT_LE (spectrumRepaints, framesPerSecond);
+        EXPECT_GE (spectrumRepaints, framesPerSecond * 9 / 10) << "noise moves the spectrum on almost every frame";
+        EXPECT_TRUE (last.containsRectangle (plot.withTop (plot.getCentreY()))) << "loud noise reaches above the middle";
     }
-    EXPECT_GE (spectrumRepaints, 25) << "noise moves the spectrum on almost every tick";
-    EXPECT_TRUE (last.containsRectangle (plot.withTop (plot.getCentreY()))) << "loud noise reaches above the middle";
+}
+
+// Painting only the areas each tick asks for keeps the same graph as painting the whole window,
+// while noise plays, grows louder, and stops (the spectrum disappears): a moving spectrum leaves
+// nothing behind.
+TEST (EditorRepaint, PaintingOnlyTheAreasATickAsksForKeepsTheWholePicture)
+{
+    RepaintRig rig (2, 0);
+    auto kept = paintEditor (*rig.editor);
+    for (int tick = 0; tick < 36; ++tick)
+    {
+        rig.play (tick < 10 ? 0.05f : tick < 20 ? 0.5f : 0.0f);
+        const auto areas = rig.tick();
+        {
+            juce::Graphics g (kept);
+            g.reduceClipRegion (areas);
+            rig.editor->paintEntireComponent (g, false);
+        }
+        // The meter draws its level finer than the whole pixels by which it asks to be repainted.
+        const auto graph = rig.graphArea();
+        EXPECT_EQ (differingPixels (kept.getClippedImage (graph), paintEditor (*rig.editor).getClippedImage (graph)), 0) << "tick " << tick;
+    }
+}
+
+// Between two frames of the spectrum, the rest of the window answers on the tick or at once: a
+// node dragged with the mouse, a band the host changed.
+TEST (EditorRepaint, ANodeDragOrAHostChangeRepaintsAtOnceBetweenSpectrumFrames)
+{
+    RepaintRig rig (2, 2);
+    auto& graph = rig.editor->graph();
+    const int band = rig.processor.addBand (FilterShape::Bell, 1000.0, 0.0, 1.0);
+    rig.play (0.3f);
+    rig.tick();
+    for (int tick = 0; tick < 4; ++tick) // to just after a spectrum frame
+    {
+        rig.play (0.3f);
+        if (rig.tick().intersectsRectangle (rig.graphArea()))
+            break;
+    }
+
+    const auto node = graph.nodePosition (band);
+    const auto to = node + juce::Point<float> (0.0f, -40.0f);
+    graph.mouseDown (mouseAt (graph, node, leftButton));
+    rig.log->areas.clear();
+    graph.mouseDrag (mouseAt (graph, to, leftButton, node));
+    EXPECT_TRUE (rig.log->areas.containsRectangle (rig.graphArea())) << "the drag repaints before any tick";
+    graph.mouseUp (mouseAt (graph, to, {}, node));
+
+    rig.processor.setBandParameter (band, BandParam::gain, -5.0f);
+    rig.play (0.3f);
+    EXPECT_TRUE (rig.tick().containsRectangle (rig.graphArea())) << "the host's change repaints on the next tick";
 }
 } // namespace velqor

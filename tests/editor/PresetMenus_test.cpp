@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace velqor
@@ -102,10 +103,10 @@ TEST (PresetMenu, FlatThenOneSubMenuPerCategoryWithItsPresets)
     EXPECT_TRUE (entriesOf (buildPresetMenu (-1))[0].ticked);
 }
 
-TEST (AnalyzerMenu, ModesResolutionAndSpeedWithTheirTicks)
+TEST (AnalyzerMenu, ModesResolutionSpeedAndRateWithTheirTicks)
 {
-    const auto entries = entriesOf (buildAnalyzerMenu (1, 3, 0));
-    ASSERT_EQ (entries.size(), 6u);
+    const auto entries = entriesOf (buildAnalyzerMenu (1, 3, 0, 2));
+    ASSERT_EQ (entries.size(), 7u);
 
     const std::pair<int, const char*> modes[] { { 1, "Off" }, { 2, "Post EQ" }, { 3, "Pre + post EQ" } };
     for (size_t i = 0; i < 3; ++i)
@@ -116,35 +117,33 @@ TEST (AnalyzerMenu, ModesResolutionAndSpeedWithTheirTicks)
     }
     EXPECT_TRUE (entries[3].separator);
 
-    EXPECT_EQ (entries[4].text, "Resolution");
-    EXPECT_EQ (entries[5].text, "Speed");
-    const std::pair<int, const char*> resolutions[] { { 10, "Low (2048)" }, { 11, "Medium (4096)" }, { 12, "High (8192)" }, { 13, "Maximum (16384)" } };
-    ASSERT_EQ (entries[4].subMenu.size(), 4u);
-    for (size_t i = 0; i < 4; ++i)
+    const auto expectSubMenu = [&entries] (size_t index, const char* title, std::vector<std::pair<int, const char*>> items, size_t ticked)
     {
-        EXPECT_EQ (entries[4].subMenu[i].id, resolutions[i].first);
-        EXPECT_EQ (entries[4].subMenu[i].text, resolutions[i].second);
-        EXPECT_EQ (entries[4].subMenu[i].ticked, i == 3);
-    }
-    const std::pair<int, const char*> speeds[] { { 20, "Fast" }, { 21, "Medium" }, { 22, "Slow" } };
-    ASSERT_EQ (entries[5].subMenu.size(), 3u);
-    for (size_t i = 0; i < 3; ++i)
-    {
-        EXPECT_EQ (entries[5].subMenu[i].id, speeds[i].first);
-        EXPECT_EQ (entries[5].subMenu[i].text, speeds[i].second);
-        EXPECT_EQ (entries[5].subMenu[i].ticked, i == 0);
-    }
+        SCOPED_TRACE (title);
+        EXPECT_EQ (entries[index].text, title);
+        const auto& subMenu = entries[index].subMenu;
+        ASSERT_EQ (subMenu.size(), items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            EXPECT_EQ (subMenu[i].id, items[i].first);
+            EXPECT_EQ (subMenu[i].text, items[i].second);
+            EXPECT_EQ (subMenu[i].ticked, i == ticked);
+        }
+    };
+    expectSubMenu (4, "Resolution", { { 10, "Low (2048)" }, { 11, "Medium (4096)" }, { 12, "High (8192)" }, { 13, "Maximum (16384)" } }, 3);
+    expectSubMenu (5, "Speed", { { 20, "Fast" }, { 21, "Medium" }, { 22, "Slow" } }, 0);
+    expectSubMenu (6, "Display rate", { { 30, "60 frames a second" }, { 31, "30 frames a second" }, { 32, "15 frames a second" } }, 2);
 }
 
 //==============================================================================
 TEST (AnalyzerMenu, ChoicesSetTheSettingsClampedAndTheNextTickFollows)
 {
-    struct Case { int result, mode, resolution, speed; };
+    struct Case { int result, mode, resolution, speed, rate; };
     const Case cases[] {
-        { 0, 2, 2, 1 },  { -5, 2, 2, 1 }, // dismissed
-        { 1, 0, 2, 1 },  { 3, 2, 2, 1 },  { 13, 2, 3, 1 }, { 10, 2, 0, 1 },
-        { 20, 2, 2, 0 }, { 22, 2, 2, 2 },
-        { 7, 2, 2, 1 },  { 17, 2, 3, 1 }, { 99, 2, 2, 2 }, // never a value outside the settings' ranges
+        { 0, 2, 2, 1, 1 },  { -5, 2, 2, 1, 1 }, // dismissed
+        { 1, 0, 2, 1, 1 },  { 3, 2, 2, 1, 1 },  { 13, 2, 3, 1, 1 }, { 10, 2, 0, 1, 1 },
+        { 20, 2, 2, 0, 1 }, { 22, 2, 2, 2, 1 }, { 30, 2, 2, 1, 0 }, { 32, 2, 2, 1, 2 },
+        { 7, 2, 2, 1, 1 },  { 17, 2, 3, 1, 1 }, { 27, 2, 2, 2, 1 }, { 99, 2, 2, 1, 2 }, // never a value outside the settings' ranges
     };
     for (const auto& c : cases)
     {
@@ -155,6 +154,7 @@ TEST (AnalyzerMenu, ChoicesSetTheSettingsClampedAndTheNextTickFollows)
         EXPECT_EQ (processor.editorSettings().analyzerMode.load(), c.mode);
         EXPECT_EQ (processor.editorSettings().analyzerResolution.load(), c.resolution);
         EXPECT_EQ (processor.editorSettings().analyzerSpeed.load(), c.speed);
+        EXPECT_EQ (processor.editorSettings().analyzerRate.load(), c.rate);
 
         editor.refreshFromProcessor();
         EXPECT_EQ (processor.analyzerFeed().active.load(), c.mode > 0);

@@ -177,6 +177,41 @@ TEST (SpectrumAnalyzer, LevelsRiseSeventyPercentPerTickAndFallByTheDecay)
     }
 }
 
+// A display rate below the tick's takes several ticks' steps in one frame: after the same time,
+// a rise or a fall has gone as far at every rate and speed.
+TEST (SpectrumAnalyzer, EveryDisplayRateRisesAndFallsAtTheSamePaceInTime)
+{
+    const int n = 1 << 12, numPoints = 300;
+    const auto quiet = noise (n, 0.01f), loud = noise (n, 0.5f);
+
+    for (int rate = 0; rate <= analyzer::kMaxRate; ++rate)
+        for (int speed = 0; speed <= analyzer::kMaxSpeed; ++speed)
+        {
+            SCOPED_TRACE (testing::Message() << "rate " << rate << ", speed " << speed);
+            SpectrumAnalyzer byTicks, byFrames;
+            for (auto* a : { &byTicks, &byFrames })
+            {
+                a->prepare (12, fs);
+                push (*a, quiet);
+                settled (*a, numPoints);
+            }
+
+            for (const auto* step : { &loud, &quiet })
+            {
+                push (byTicks, *step);
+                push (byFrames, *step);
+                for (int tick = 0; tick < analyzer::ticksPerFrame (rate); ++tick)
+                    byTicks.computeSpectrum (numPoints, analyzer::decay (speed), analyzer::kRisePerTick);
+                byFrames.computeSpectrum (numPoints, analyzer::frameDecay (speed, rate), analyzer::frameRise (rate));
+                expectEachNear (byFrames.displayDb, byTicks.displayDb, 1.0e-3f);
+            }
+        }
+    EXPECT_EQ (analyzer::framesPerSecond (0), 60);
+    EXPECT_EQ (analyzer::framesPerSecond (1), 30);
+    EXPECT_EQ (analyzer::framesPerSecond (2), 15);
+    EXPECT_EQ (analyzer::framesPerSecond (7), 15) << "clamped";
+}
+
 TEST (SpectrumAnalyzer, DisplayStartsAfreshFromTheFloorWhenItsShapeChanges)
 {
     // After each of these the next tick rises 70 % of the way from -140 dB to the analysed level.

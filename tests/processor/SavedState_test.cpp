@@ -16,7 +16,7 @@ namespace velqor
 {
 namespace
 {
-const char* const kSettingNames[] { "preset", "version", "uiW", "uiH", "analyzer", "resolution", "speed", "range" };
+const char* const kSettingNames[] { "preset", "version", "uiW", "uiH", "analyzer", "resolution", "speed", "range", "fps" };
 
 juce::StringArray attributeNames (const juce::XmlElement& xml)
 {
@@ -83,9 +83,9 @@ TEST (SavedState, NewInstanceWritesItsSettingsThenEveryParameterThenTheCompariso
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "VELQOR");
 
-    EXPECT_EQ (attributeNames (*xml), juce::StringArray (kSettingNames, 8));
-    const int expectedValues[] { -1, 2, 1120, 700, 2, 2, 1, 2 };
-    for (int i = 0; i < 8; ++i)
+    EXPECT_EQ (attributeNames (*xml), juce::StringArray (kSettingNames, 9));
+    const int expectedValues[] { -1, 2, 1120, 700, 2, 2, 1, 2, 1 };
+    for (int i = 0; i < 9; ++i)
         EXPECT_EQ (xml->getStringAttribute (kSettingNames[i]), juce::String (expectedValues[i])) << kSettingNames[i];
 
     // A is live and B is the same as A: every parameter but bypass at its default.
@@ -143,12 +143,15 @@ TEST (SavedState, SettingsAreLimitedToTheirRangesOnLoad)
         { "analyzer", "3", &EditorSettings::analyzerMode, 2 },     { "resolution", "-2", &EditorSettings::analyzerResolution, 0 },
         { "speed", "7", &EditorSettings::analyzerSpeed, 2 },       { "uiW", "1500.7", &EditorSettings::uiWidth, 1500 },
         { "uiW", "99999999999999", &EditorSettings::uiWidth, 2400 }, { "uiW", "wide", &EditorSettings::uiWidth, 1333 },
+        { "fps", "7", &EditorSettings::analyzerRate, 2 },          { "fps", "-3", &EditorSettings::analyzerRate, 0 },
+        { "fps", "2", &EditorSettings::analyzerRate, 2 },          { "fps", "fast", &EditorSettings::analyzerRate, 0 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::string (c.attribute) + "=" + c.text);
         EQProcessor processor;
         processor.editorSettings().uiWidth = 1333;
+        processor.editorSettings().analyzerRate = 0;
         auto xml = stateXmlOf (processor);
         xml->setAttribute (c.attribute, c.text);
         loadState (processor, pack (*xml));
@@ -169,6 +172,22 @@ TEST (SavedState, SettingsAreLimitedToTheirRangesOnLoad)
         EXPECT_EQ (processor.getCurrentPresetIndex(), expected) << (text != nullptr ? text : "missing");
         EXPECT_EQ (processor.getCurrentProgram(), expected + 1);
     }
+}
+
+// Blocks from releases without a choice of display rate load at 30 frames a second, whatever the
+// instance drew at; the other settings a block lacks keep their values.
+TEST (SavedState, ABlockWithoutADisplayRateLoadsAtThirtyFrames)
+{
+    EQProcessor processor;
+    processor.editorSettings().analyzerRate = 0;
+    processor.editorSettings().analyzerSpeed = 2;
+    auto xml = stateXmlOf (processor);
+    xml->removeAttribute ("fps");
+    xml->removeAttribute ("speed");
+    loadState (processor, pack (*xml));
+    EXPECT_EQ (processor.editorSettings().analyzerRate.load(), 1);
+    EXPECT_EQ (processor.editorSettings().analyzerSpeed.load(), 2);
+    EXPECT_EQ (stateXmlOf (processor)->getStringAttribute ("fps"), "1");
 }
 
 TEST (SavedState, SixBandBlocksGetTheirFixedShapes)

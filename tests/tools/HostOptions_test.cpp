@@ -71,6 +71,7 @@ TEST (HostOptions, HelpAndBadEditorOptions)
     const std::pair<const char*, const char*> badValues[] {
         { "--analyser", "sideways" }, { "--analyser", "pre" },  { "--resolution", "4" },      { "--resolution", "-1" },
         { "--resolution", "1.5" },    { "--measure-ms", "0" }, { "--measure-ms", "soon" }, { "--measure-ms", "-300" },
+        { "--frame-rate", "45" },     { "--frame-rate", "1" }, { "--editor", "open" },
     };
     for (const auto& [option, value] : badValues)
     {
@@ -82,6 +83,9 @@ TEST (HostOptions, HelpAndBadEditorOptions)
     const auto stateOut = runHost ("snapshot", { "--out", "unused.png", "--state-out", "unused.state" });
     EXPECT_EQ (stateOut.exitCode, 2);
     EXPECT_TRUE (stateOut.output.contains ("--state-out is for interact")) << stateOut.output;
+    const auto closedInteract = runHost ("interact", { "--actions", "wait 10", "--editor", "closed" });
+    EXPECT_EQ (closedInteract.exitCode, 2);
+    EXPECT_TRUE (closedInteract.output.contains ("--editor closed is for snapshot")) << closedInteract.output;
 }
 
 TEST (HostOptions, EditorCommandsNeedADisplay)

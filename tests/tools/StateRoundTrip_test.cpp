@@ -113,11 +113,13 @@ TEST (StateRoundTrip, AnalyserSettingsAreWrittenIntoTheStateBetweenTheProgramAnd
         const char* mode; // nothing: left as the fresh instance has it
         const char* resolution;
         const char* savedMode;
+        const char* frameRate; // nothing: left as the fresh instance has it
+        const char* savedRate;
     } cases[] {
-        { "off", "3", "0" },
-        { "Post", "0", "1" },
-        { "pre+post", "1", "2" },
-        { nullptr, "2", "2" },
+        { "off", "3", "0", "60", "0" },
+        { "Post", "0", "1", "15", "2" },
+        { "pre+post", "1", "2", "30", "1" },
+        { nullptr, "2", "2", nullptr, "1" },
     };
 
     const auto file = workFile ("StateRoundTrip-analyser.state");
@@ -126,6 +128,8 @@ TEST (StateRoundTrip, AnalyserSettingsAreWrittenIntoTheStateBetweenTheProgramAnd
         juce::StringArray args { "--program", "31", "--resolution", c.resolution, "--set", "Band 3 Gain=4.5", "--out", file.getFullPathName() };
         if (c.mode != nullptr)
             args.addArray ({ "--analyser", c.mode });
+        if (c.frameRate != nullptr)
+            args.addArray ({ "--frame-rate", c.frameRate });
         const auto run = runHost ("save-state", args);
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
@@ -133,6 +137,7 @@ TEST (StateRoundTrip, AnalyserSettingsAreWrittenIntoTheStateBetweenTheProgramAnd
         ASSERT_NE (state, nullptr);
         EXPECT_EQ (state->getStringAttribute ("analyzer"), c.savedMode) << c.resolution;
         EXPECT_EQ (state->getStringAttribute ("resolution"), c.resolution);
+        EXPECT_EQ (state->getStringAttribute ("fps"), c.savedRate) << c.resolution;
 
         // The rewritten state still loads, with the program before it and the setting after it.
         const auto texts = parameterTexts (runHost ("params", { "--load-state", file.getFullPathName() }).output);

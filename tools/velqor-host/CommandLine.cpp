@@ -22,6 +22,7 @@ options (applied in this order to the fresh instance):
                        in a parameter: off, post or pre+post
   --resolution N       the analyser's resolution, kept the same way: 0 to 3, FFT sizes 2048 to
                        16384 (3 is the finest)
+  --frame-rate N       the analyser's display rate, kept the same way: 60, 30 or 15 frames a second
   --set NAME=VALUE     set the parameter shown as NAME to VALUE, written as the plug-in shows it
                        (for example "Band 1 Frequency=440", "Band 1 Gain=-3 dB",
                        "Band 1 Shape=Low Cut", "Band 1 Shape=3", "Bypass=on"): a number, or for a
@@ -40,6 +41,8 @@ render options:
 
 editor options (snapshot and interact):
   --size WxH           ask the editor for this size (default: the size it opens at)
+  --editor closed      snapshot: do not open the editor; the loop runs, plays and measures all the
+                       same, which gives the host's own load that a window's load is read against
   --wait-ms N          let the editor run N milliseconds after opening and after the actions
                        (default 500)
   --play KIND          stream a generated signal of that kind (noise, impulse, silence, sine:HZ; or
@@ -79,6 +82,7 @@ std::optional<int> readWholeNumber (const juce::String& text, int lowest, int hi
 }
 
 const juce::StringArray analyserModeNames { "off", "post", "pre+post" };
+const juce::StringArray analyserRateNames { "60", "30", "15" };
 } // namespace
 
 std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce::String& error)
@@ -121,6 +125,10 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
             cl.analyserMode = analyserModeNames.indexOf (value, true);
         else if (option == "--resolution" && resolution.has_value())
             cl.analyserResolution = resolution;
+        else if (option == "--frame-rate" && analyserRateNames.contains (value))
+            cl.analyserRate = analyserRateNames.indexOf (value);
+        else if (option == "--editor" && value == "closed")
+            cl.editorClosed = true;
         else if (option == "--set" && value.contains ("="))
             cl.settings.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
                                       value.fromFirstOccurrenceOf ("=", false, false).trim());
@@ -170,6 +178,11 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
     if (cl.stateOutput.has_value() && cl.command != "interact")
     {
         error = "--state-out is for interact";
+        return std::nullopt;
+    }
+    if (cl.editorClosed && cl.command != "snapshot")
+    {
+        error = "--editor closed is for snapshot";
         return std::nullopt;
     }
     if (cl.command == "interact" && cl.actions.empty())

@@ -18,6 +18,7 @@ struct CommandLine
     std::optional<int> program;
     std::optional<int> analyserMode;       // 0 off, 1 post EQ, 2 pre and post EQ
     std::optional<int> analyserResolution; // 0 (coarsest) to 3 (finest)
+    std::optional<int> analyserRate;       // 0 (60 frames a second), 1 (30) or 2 (15)
     std::vector<std::pair<juce::String, juce::String>> settings; // parameter name, value text
     std::optional<juce::File> output;                          // save-state, render, snapshot, interact
     std::optional<juce::File> input;                           // render
@@ -27,6 +28,7 @@ struct CommandLine
     int channels = 2;
     int blockSize = 512;
     std::optional<juce::Rectangle<int>> editorSize; // snapshot and interact
+    bool editorClosed = false;                       // snapshot: run and measure without the window
     int waitMs = 500;
     std::optional<juce::String> play;                // snapshot and interact: signal streamed meanwhile
     std::optional<int> measureMs;                    // snapshot and interact: CPU time measured over this long

@@ -132,6 +132,8 @@ bool applyOptions (juce::AudioPluginInstance& instance, const CommandLine& cl, j
         attributes.emplace_back ("analyzer", *cl.analyserMode);
     if (cl.analyserResolution.has_value())
         attributes.emplace_back ("resolution", *cl.analyserResolution);
+    if (cl.analyserRate.has_value())
+        attributes.emplace_back ("fps", *cl.analyserRate);
     if (! attributes.empty() && ! setStateAttributes (instance, attributes, error))
         return false;
 

@@ -101,7 +101,7 @@ int showEditor (juce::AudioPluginInstance& instance, const CommandLine& cl)
     juce::String error;
     {
         EditorWindow window (instance);
-        bool done = window.open (cl.editorSize, error);
+        bool done = cl.editorClosed || window.open (cl.editorSize, error);
         std::unique_ptr<AudioFeed> feed;
         if (done && cl.play.has_value())
         {
@@ -126,13 +126,15 @@ int showEditor (juce::AudioPluginInstance& instance, const CommandLine& cl)
             const auto load = window.runMeasuringCpu (*cl.measureMs);
             print ("cpu: " + juce::String (load.fractionOfOneCore, 3) + " of one core over " + juce::String (load.milliseconds) + " ms");
         }
-        if (done && cl.output.has_value())
+        if (done && cl.output.has_value() && ! cl.editorClosed)
             done = saveSnapshot (window, *cl.output, error);
         if (! done)
         {
             std::cerr << "velqor-host: " << error << "\n";
             return 1;
         }
+        if (cl.editorClosed)
+            return 0;
         print ("editor size: " + juce::String (window.getSize().getWidth()) + "x" + juce::String (window.getSize().getHeight()));
         if (cl.output.has_value())
             print ("saved " + cl.output->getFullPathName());

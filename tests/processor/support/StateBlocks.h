@@ -86,12 +86,12 @@ inline float parameterValue (const EQProcessor& processor, const juce::String& i
 struct ObservableState
 {
     std::map<juce::String, float> parameters;
-    int preset, uiWidth, uiHeight, analyzerMode, analyzerResolution, analyzerSpeed, displayRange, solo;
+    int preset, uiWidth, uiHeight, analyzerMode, analyzerResolution, analyzerSpeed, displayRange, analyzerRate, solo;
 
     explicit ObservableState (const EQProcessor& p)
         : parameters (parameterValues (p)), preset (p.getCurrentPresetIndex()), uiWidth (p.editorSettings().uiWidth), uiHeight (p.editorSettings().uiHeight),
           analyzerMode (p.editorSettings().analyzerMode), analyzerResolution (p.editorSettings().analyzerResolution), analyzerSpeed (p.editorSettings().analyzerSpeed),
-          displayRange (p.editorSettings().displayRange), solo (p.getSoloBand())
+          displayRange (p.editorSettings().displayRange), analyzerRate (p.editorSettings().analyzerRate), solo (p.getSoloBand())
     {
     }
 
@@ -99,7 +99,7 @@ struct ObservableState
     {
         return parameters == o.parameters && preset == o.preset && uiWidth == o.uiWidth && uiHeight == o.uiHeight
             && analyzerMode == o.analyzerMode && analyzerResolution == o.analyzerResolution && analyzerSpeed == o.analyzerSpeed
-            && displayRange == o.displayRange && solo == o.solo;
+            && displayRange == o.displayRange && analyzerRate == o.analyzerRate && solo == o.solo;
     }
 };
 
@@ -116,6 +116,7 @@ inline void moveAwayFromDefaults (EQProcessor& processor)
     processor.editorSettings().analyzerResolution = 3;
     processor.editorSettings().analyzerSpeed = 2;
     processor.editorSettings().displayRange = 4;
+    processor.editorSettings().analyzerRate = 2;
     processor.setSoloBand (2);
 }
 } // namespace velqor
