@@ -10,10 +10,9 @@
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
 #endif
 
-#if JUCE_LINUX
-
 namespace velqor
 {
+#if JUCE_LINUX
 namespace
 {
 bool hasProperty (::Display* display, ::Window window, Atom property)
