@@ -1,7 +1,7 @@
-# The framework's VST3 client, compiled from a patched copy in the build tree instead of the
-# system file: the packaged framework release has a fault in it that our users' hosts run into
-# (cmake/patches/juce-vst3-run-loop.patch says which). Only the client's translation unit and the
-# wrapper it includes are copied; everything else still comes from the installed modules.
+# Framework sources compiled from patched copies in the build tree instead of the system files:
+# the packaged framework release has faults that our users' hosts run into (each patch in
+# cmake/patches/ says which). Only a module's translation unit and the files a patch changes are
+# copied; everything else still comes from the installed modules.
 #
 # Include after juce_add_plugin(Velqor ...), which creates the Velqor_VST3 target.
 
@@ -11,56 +11,82 @@ if(NOT VELQOR_PATCH_PROGRAM)
 endif()
 
 get_target_property(velqor_modules_dir juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
-set(velqor_client_source "${velqor_modules_dir}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
-set(velqor_wrapper_relative "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
-set(velqor_client_patch "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-run-loop.patch")
 
-set(velqor_patched_dir "${CMAKE_BINARY_DIR}/patched-juce")
-set(velqor_patch_work "${CMAKE_BINARY_DIR}/patched-juce-work")
+# velqor_patch_framework(TARGET <framework target handing out the unit> UNIT <unit, relative to the
+#     modules folder> FILES <other files the patch changes> PATCH <patch> INCLUDE_DIR <folder, relative
+#     to the modules folder, where the unit's relative includes that are not copied are found>)
+function(velqor_patch_framework)
+    cmake_parse_arguments(arg "" "TARGET;UNIT;PATCH;INCLUDE_DIR" "FILES" ${ARGN})
+    get_filename_component(name "${arg_PATCH}" NAME_WE)
+    set(patched_dir "${CMAKE_BINARY_DIR}/patched-juce/${name}")
+    set(work_dir "${CMAKE_BINARY_DIR}/patched-juce-work/${name}")
 
-# Patched in a scratch copy first, so that a failed patch never leaves a half-patched file where
-# the build looks, and an unchanged result keeps its timestamp (no needless rebuild).
-file(REMOVE_RECURSE "${velqor_patch_work}")
-file(MAKE_DIRECTORY "${velqor_patch_work}/juce_audio_plugin_client/VST3")
-file(COPY_FILE "${velqor_client_source}" "${velqor_patch_work}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
-file(COPY_FILE "${velqor_modules_dir}/${velqor_wrapper_relative}" "${velqor_patch_work}/${velqor_wrapper_relative}")
+    # Patched in a scratch copy first, so that a failed patch never leaves a half-patched file where
+    # the build looks, and an unchanged result keeps its timestamp (no needless rebuild).
+    file(REMOVE_RECURSE "${work_dir}")
+    set(originals)
+    foreach(file ${arg_UNIT} ${arg_FILES})
+        get_filename_component(folder "${work_dir}/${file}" DIRECTORY)
+        file(MAKE_DIRECTORY "${folder}")
+        file(COPY_FILE "${velqor_modules_dir}/${file}" "${work_dir}/${file}")
+        list(APPEND originals "${velqor_modules_dir}/${file}")
+    endforeach()
 
-# No fuzz: a hunk that only fits somewhere else means the framework changed and the fix needs a look.
-execute_process(
-    COMMAND "${VELQOR_PATCH_PROGRAM}" -p1 --batch --forward --fuzz=0 --no-backup-if-mismatch
-            -d "${velqor_patch_work}" -i "${velqor_client_patch}"
-    RESULT_VARIABLE velqor_patch_result
-    OUTPUT_VARIABLE velqor_patch_output
-    ERROR_VARIABLE velqor_patch_output)
-if(NOT velqor_patch_result EQUAL 0)
-    message(FATAL_ERROR
-        "The framework fix ${velqor_client_patch} no longer applies to "
-        "${velqor_modules_dir}/${velqor_wrapper_relative} (the framework was updated?). "
-        "Check whether this framework release still has the fault: then update the patch, "
-        "otherwise remove the patch and cmake/PatchedVST3Client.cmake.\n${velqor_patch_output}")
+    # No fuzz: a hunk that only fits somewhere else means the framework changed and the fix needs a look.
+    execute_process(
+        COMMAND "${VELQOR_PATCH_PROGRAM}" -p1 --batch --forward --fuzz=0 --no-backup-if-mismatch
+                -d "${work_dir}" -i "${arg_PATCH}"
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR
+            "The framework fix ${arg_PATCH} no longer applies to ${originals} (the framework was updated?). "
+            "Check whether this framework release still has the fault: then update the patch, "
+            "otherwise remove the patch and its velqor_patch_framework call.\n${output}")
+    endif()
+
+    foreach(file ${arg_UNIT} ${arg_FILES})
+        get_filename_component(folder "${patched_dir}/${file}" DIRECTORY)
+        file(MAKE_DIRECTORY "${folder}")
+        file(COPY_FILE "${work_dir}/${file}" "${patched_dir}/${file}" ONLY_IF_DIFFERENT)
+    endforeach()
+    file(REMOVE_RECURSE "${work_dir}")
+
+    # Configure again when the framework's files or the patch change.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${originals} "${arg_PATCH}")
+
+    # The framework target hands its unit to the targets that link it: hand over the copy.
+    set(original "${velqor_modules_dir}/${arg_UNIT}")
+    set(patched "${patched_dir}/${arg_UNIT}")
+    get_target_property(sources ${arg_TARGET} INTERFACE_SOURCES)
+    list(FIND sources "${original}" index)
+    if(index EQUAL -1)
+        message(FATAL_ERROR "The framework target ${arg_TARGET} no longer lists ${original}: "
+                            "cmake/PatchedFramework.cmake cannot put the patched copy in its place.")
+    endif()
+    list(REMOVE_AT sources ${index})
+    list(INSERT sources ${index} "${patched}")
+    set_target_properties(${arg_TARGET} PROPERTIES INTERFACE_SOURCES "${sources}")
+
+    set_source_files_properties("${patched}" PROPERTIES INCLUDE_DIRECTORIES "${velqor_modules_dir}/${arg_INCLUDE_DIR}")
+endfunction()
+
+# The VST3 client's run loop on Linux. The wrapper's own includes ("../utility/...") are relative
+# to its folder in the installed module.
+velqor_patch_framework(
+    TARGET juce_audio_plugin_client_VST3
+    UNIT juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp
+    FILES juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    PATCH "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-run-loop.patch"
+    INCLUDE_DIR juce_audio_plugin_client/VST3)
+
+# Windows repaints without a vertical-blank wait (Wine).
+if(WIN32)
+    velqor_patch_framework(
+        TARGET juce_gui_basics
+        UNIT juce_gui_basics/juce_gui_basics.cpp
+        FILES juce_gui_basics/native/juce_win32_Windowing.cpp
+        PATCH "${PROJECT_SOURCE_DIR}/cmake/patches/juce-win32-vblank-fallback.patch"
+        INCLUDE_DIR juce_gui_basics)
 endif()
-
-file(MAKE_DIRECTORY "${velqor_patched_dir}/juce_audio_plugin_client/VST3")
-foreach(file juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp ${velqor_wrapper_relative})
-    file(COPY_FILE "${velqor_patch_work}/${file}" "${velqor_patched_dir}/${file}" ONLY_IF_DIFFERENT)
-endforeach()
-file(REMOVE_RECURSE "${velqor_patch_work}")
-
-# Configure again when the framework's files or the patch change.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    "${velqor_client_source}" "${velqor_modules_dir}/${velqor_wrapper_relative}" "${velqor_client_patch}")
-
-# The framework's VST3 wrapper target hands its client source to Velqor_VST3: hand over the copy.
-set(velqor_patched_source "${velqor_patched_dir}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
-get_target_property(velqor_client_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
-list(FIND velqor_client_sources "${velqor_client_source}" velqor_client_index)
-if(velqor_client_index EQUAL -1)
-    message(FATAL_ERROR "The framework's VST3 wrapper target no longer lists ${velqor_client_source}: "
-                        "cmake/PatchedVST3Client.cmake cannot put the patched copy in its place.")
-endif()
-list(REMOVE_AT velqor_client_sources ${velqor_client_index})
-list(INSERT velqor_client_sources ${velqor_client_index} "${velqor_patched_source}")
-set_target_properties(juce_audio_plugin_client_VST3 PROPERTIES INTERFACE_SOURCES "${velqor_client_sources}")
-
-# The wrapper's own includes ("../utility/...") are relative to its folder in the installed module.
-set_source_files_properties("${velqor_patched_source}" PROPERTIES INCLUDE_DIRECTORIES "${velqor_modules_dir}/juce_audio_plugin_client/VST3")
