@@ -161,9 +161,9 @@ TEST (SetupScript, AddsSourceEntriesForTheDebianArchiveOnly)
     {
         const auto folder = juce::File::createTempFile ("velqor-apt");
         folder.getChildFile ("sources.list.d").createDirectory();
-        folder.getChildFile ("sources.list").replaceWithText (c.sourcesList);
+        folder.getChildFile ("sources.list").replaceWithText (c.sourcesList, false, false, "\n");
         if (c.sourcesFile.isNotEmpty())
-            folder.getChildFile ("sources.list.d/debian.sources").replaceWithText (c.sourcesFile);
+            folder.getChildFile ("sources.list.d/debian.sources").replaceWithText (c.sourcesFile, false, false, "\n");
         const auto run = runProcess ({ "bash", "-c", "source '" + sourceTree().getChildFile ("scripts/setup.sh").getFullPathName()
                                                          + "' && debian_source_entries '" + folder.getChildFile ("sources.list").getFullPathName()
                                                          + "' '" + folder.getChildFile ("sources.list.d").getFullPathName() + "'" });
