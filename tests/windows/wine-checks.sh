@@ -120,9 +120,13 @@ check_editor() {
     # The same state, saved at another window size (the same number of digits: the length stays).
     sed -e 's/uiW="1120"/uiW="1300"/' -e 's/uiH="700"/uiH="820"/' "$state" >"$work/sized.state"
     cmp -s "$state" "$work/sized.state" && fail "the state has no window size to change"
+    # A Wine server lingers a few seconds after its last program, and a program started meanwhile
+    # joins its desktop: let the one of a program without a display end first, and this one too.
+    wineserver -w
     local out
     out="$(xvfb-run -a -s "-screen 0 1600x1000x24" wine "$render" editor "$bundle" 2500 "$arrow" \
                "$work/before.png" "$work/after.png" "$work/sized.state" | tr -d '\r')" || { echo "$out"; fail "the editor did not run"; }
+    wineserver -w
     echo "$out"
     grep -qx 'size: 1300x820' <<<"$out" || fail "the editor did not open at the saved size"
     local before after
