@@ -13,10 +13,9 @@
  #include <dlfcn.h>
 #endif
 
-#if JUCE_LINUX
-
 namespace velqor
 {
+#if JUCE_LINUX
 namespace
 {
 bool hasProperty (::Display* display, ::Window window, Atom property)

@@ -14,7 +14,51 @@ packages=(
     libgtk-3-dev
     # The build applies a fix to a copy of one framework source.
     patch
+    # The 64-bit Windows module: cross compilers, a static zlib, Wine for its tests, and what
+    # fetching and building libpng and libjpeg-turbo from Debian's sources takes.
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+    wine wine64 dpkg-dev
 )
+
+# The Debian source packages that the Windows build compiles as static MinGW libraries, and where
+# their unpacked sources go (scripts/build-windows.sh builds them from there).
+windows_source_packages=(libpng1.6 libjpeg-turbo)
+windows_sources_dir=build-win/deps/src
+
+# The Debian archive's deb-src entries, written beside its deb entries already configured (one-line
+# and deb822 forms), so that apt-get source reaches the same archive and nothing else. The security
+# archive is left out: its pool has the binaries only.
+# Prints nothing when a deb-src entry exists already.
+debian_source_entries() {
+    local sources_list="${1:-/etc/apt/sources.list}" sources_dir="${2:-/etc/apt/sources.list.d}"
+    local files=()
+    [ -f "$sources_list" ] && files+=("$sources_list")
+    local f
+    for f in "$sources_dir"/*.list "$sources_dir"/*.sources; do [ -f "$f" ] && files+=("$f"); done
+    [ ${#files[@]} -gt 0 ] || return 0
+    if grep -Eqs '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' "${files[@]}"; then
+        return 0
+    fi
+    for f in "${files[@]}"; do
+        case "$f" in
+            *.sources)
+                # Stanzas of type deb on the Debian archive, again as deb-src.
+                awk 'BEGIN { RS = ""; ORS = "\n\n" }
+                     /(^|\n)Types:[^\n]*deb/ && /(^|\n)URIs:[^\n]*\/debian\/?(\n|$| )/ && !/(^|\n)Enabled: *no/ {
+                         out = ""
+                         n = split($0, lines, "\n")
+                         for (i = 1; i <= n; i++) {
+                             if (lines[i] ~ /^#/) continue
+                             if (lines[i] ~ /^Types:/) lines[i] = "Types: deb-src"
+                             out = out lines[i] "\n"
+                         }
+                         printf "%s\n", out
+                     }' "$f" ;;
+            *)
+                sed -n 's/^[[:space:]]*deb[[:space:]]\+\(.*\/debian\/\?[[:space:]].*\)$/deb-src \1/p' "$f" ;;
+        esac
+    done
+}
 
 # The font files the build embeds, as cmake/VelqorResources.cmake lists them: each must be there
 # and start like a font (TrueType or OpenType), or the packages are installed again.
@@ -44,13 +88,38 @@ main() {
     # Any Node.js with npm will do; Debian's own packages only where there is none.
     command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
 
-    if [ ${#missing[@]} -gt 0 ]; then
-        local sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
-        echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+    local entries refresh=0
+    entries="$(debian_source_entries)"
+    if [ -n "$entries" ]; then
+        # deb822 stanzas go into a .sources file, one-line entries into a .list file.
+        local target=/etc/apt/sources.list.d/velqor-deb-src.list
+        grep -q '^Types:' <<<"$entries" && target=/etc/apt/sources.list.d/velqor-deb-src.sources
+        echo "Adding the archive's source entries: $target"
+        printf '%s\n' "$entries" | $sudo tee "$target" >/dev/null
+        refresh=1
+    fi
+
+    if [ ${#missing[@]} -gt 0 ] || [ "$refresh" -eq 1 ]; then
         $sudo apt-get update -qq
+    fi
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
+
+    # Each source package once, unpacked into a folder of its own (apt-get source needs no root).
+    mkdir -p "$windows_sources_dir"
+    for p in "${windows_source_packages[@]}"; do
+        if [ ! -f "$windows_sources_dir/$p.unpacked" ]; then
+            rm -rf "${windows_sources_dir:?}/$p"
+            mkdir -p "$windows_sources_dir/$p"
+            (cd "$windows_sources_dir/$p" && apt-get source -qq "$p" >/dev/null)
+            touch "$windows_sources_dir/$p.unpacked"
+        fi
+    done
 
     # The lock file pins exact versions and checksums; package scripts never run.
     if [ ! package-lock.json -ot node_modules/.package-lock.json ] || ! fonts_intact; then

@@ -132,4 +132,44 @@ TEST (SetupScript, ReinstallsTheFontPackagesWhenAFontFileIsMissingOrDamaged)
         EXPECT_NE (fixture.check(), 0) << c.what;
     }
 }
+
+// The source entries set-up adds for apt-get source: the Debian archive's deb entries again as
+// deb-src, in the form they were written in; nothing when deb-src is configured; never another archive.
+TEST (SetupScript, AddsSourceEntriesForTheDebianArchiveOnly)
+{
+    const auto deb822 = juce::String ("Types: deb\n# a mirror\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\n"
+                                      "Components: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\n"
+                                      "Types: deb\nURIs: http://deb.debian.org/debian-security\nSuites: bookworm-security\nComponents: main\n");
+    const struct
+    {
+        const char* what;
+        const char* sourcesList;
+        juce::String sourcesFile;
+        const char* expected;
+    } cases[] {
+        { "deb822 stanzas", "", deb822,
+          "Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\n"
+          "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" },
+        { "one-line entries", "deb http://deb.debian.org/debian bookworm main\ndeb http://deb.debian.org/debian-security bookworm-security main\n"
+          "deb https://example.org/apt stable main\n", {},
+          "deb-src http://deb.debian.org/debian bookworm main" },
+        { "deb-src already there", "deb-src http://deb.debian.org/debian bookworm main\n", deb822, "" },
+        { "deb-src already in a stanza", "", deb822.replace ("Types: deb\n# a mirror", "Types: deb deb-src"), "" },
+        { "another archive only", "deb https://example.org/apt stable main\n", {}, "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto folder = juce::File::createTempFile ("velqor-apt");
+        folder.getChildFile ("sources.list.d").createDirectory();
+        folder.getChildFile ("sources.list").replaceWithText (c.sourcesList, false, false, "\n");
+        if (c.sourcesFile.isNotEmpty())
+            folder.getChildFile ("sources.list.d/debian.sources").replaceWithText (c.sourcesFile, false, false, "\n");
+        const auto run = runProcess ({ "bash", "-c", "source '" + sourceTree().getChildFile ("scripts/setup.sh").getFullPathName()
+                                                         + "' && debian_source_entries '" + folder.getChildFile ("sources.list").getFullPathName()
+                                                         + "' '" + folder.getChildFile ("sources.list.d").getFullPathName() + "'" });
+        EXPECT_EQ (run.exitCode, 0) << c.what;
+        EXPECT_EQ (run.output.trim(), juce::String (c.expected)) << c.what;
+        folder.deleteRecursively();
+    }
+}
 } // namespace velqor
