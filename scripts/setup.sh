@@ -12,7 +12,7 @@ packages=(
     libx11-dev libxtst-dev xvfb xauth
     # ...and as a GTK 3 host's window, which reads keys through XInput2.
     libgtk-3-dev
-    # The build applies a fix to a copy of one framework source.
+    # The build applies its fixes to copies of framework sources.
     patch
     # The 64-bit Windows module: cross compilers, a static zlib, Wine for its tests, and what
     # fetching and building libpng and libjpeg-turbo from Debian's sources takes.
