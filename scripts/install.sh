@@ -29,7 +29,7 @@ main() {
     read -r destination owner < <(install_destination "$(id -u)" "${SUDO_USER:-}" "$HOME") || exit 1
     [ -n "$destination" ] || exit 1
 
-    scripts/setup.sh
+    scripts/setup.sh --linux-only
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
     cmake --build build --target Velqor_VST3 VelqorHost -j"$(nproc)"
 

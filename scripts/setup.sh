@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing Velqor needs on Debian 12, and the pinned npm packages that
 # carry the embedded fonts. Safe to run again: it installs only what is missing. Run it as an
-# ordinary user with sudo rights (it calls sudo for the Debian packages) or as root.
+# ordinary user with sudo rights (it calls sudo for the Debian packages) or as root. With
+# --linux-only it leaves out the Windows module's cross compilers, Wine and Debian sources.
 set -euo pipefail
 
 packages=(
@@ -14,8 +15,11 @@ packages=(
     libgtk-3-dev
     # The build applies its fixes to copies of framework sources.
     patch
-    # The 64-bit Windows module: cross compilers, a static zlib, Wine for its tests, and what
-    # fetching and building libpng and libjpeg-turbo from Debian's sources takes.
+)
+
+# The 64-bit Windows module: cross compilers, a static zlib, Wine for its tests, and what fetching
+# and building libpng and libjpeg-turbo from Debian's sources takes. Not for --linux-only.
+windows_packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
     wine wine64 dpkg-dev
 )
@@ -81,6 +85,11 @@ fonts_intact() {
 main() {
     cd "$(dirname "$0")/.."
 
+    # --linux-only: what the Linux plug-in and its tests need, without the Windows module's tools.
+    local windows=1
+    [ "${1:-}" = "--linux-only" ] && windows=0
+    [ "$windows" -eq 1 ] && packages+=("${windows_packages[@]}")
+
     local missing=() p
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -91,8 +100,8 @@ main() {
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-    local entries refresh=0
-    entries="$(debian_source_entries)"
+    local entries="" refresh=0
+    [ "$windows" -eq 0 ] || entries="$(debian_source_entries)"
     if [ -n "$entries" ]; then
         # deb822 stanzas go into a .sources file, one-line entries into a .list file.
         local target=/etc/apt/sources.list.d/velqor-deb-src.list
@@ -111,8 +120,9 @@ main() {
     fi
 
     # Each source package once, unpacked into a folder of its own (apt-get source needs no root).
-    mkdir -p "$windows_sources_dir"
+    [ "$windows" -eq 0 ] || mkdir -p "$windows_sources_dir"
     for p in "${windows_source_packages[@]}"; do
+        [ "$windows" -eq 1 ] || break
         if [ ! -f "$windows_sources_dir/$p.unpacked" ]; then
             rm -rf "${windows_sources_dir:?}/$p"
             mkdir -p "$windows_sources_dir/$p"
