@@ -8,13 +8,14 @@
 #include "theme/Palette.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velqor
 {
 namespace
 {
 constexpr int kFifoScratchSize = 8192;
-constexpr int kRefreshHz = analyzer::kTickHz;
+static_assert (TickPace::kFastHz == analyzer::kTickHz, "the spectrum's frames count full-rate ticks");
 constexpr int kHiddenPollHz = 4; // while hidden, only to notice that the window shows again
 } // namespace
 
@@ -51,7 +52,7 @@ EQEditor::EQEditor (EQProcessor& p)
     processor.analyzerFeed().active = settings.analyzerMode > 0;
 
     refreshFromProcessor();
-    startTimerHz (kRefreshHz);
+    startTimerHz (TickPace::kFastHz);
 }
 
 EQEditor::~EQEditor()
@@ -125,30 +126,60 @@ bool EQEditor::keyPressed (const juce::KeyPress& key)
 
 void EQEditor::timerCallback()
 {
+    tick();
+}
+
+void EQEditor::tick()
+{
     // Hosts keep closed plug-in windows alive, hidden: nothing is fed, analysed or painted then.
-    const bool showing = isShowing();
-    if (const int hz = showing ? kRefreshHz : kHiddenPollHz; getTimerInterval() != 1000 / hz)
-        startTimerHz (hz);
-    if (showing)
-    {
-        hostx11::dispatchQueuedEvents();
-        refreshFromProcessor();
-        updateKeyboard (false);
-    }
-    else
+    if (! isShowing())
     {
         processor.analyzerFeed().active = false;
+        pace.wake();
+        runTimerAt (kHiddenPollHz);
+        return;
     }
+
+    hostx11::dispatchQueuedEvents();
+    const bool moved = refreshFromProcessor();
+    updateKeyboard (false);
+    if (tooltips.has_value() && ! isMouseOver (true))
+        tooltips.reset();
+    runTimerAt (pace.afterTick (moved));
+}
+
+// Restarting a timer delays its next callback, so it is restarted only for another rate.
+void EQEditor::runTimerAt (int hz)
+{
+    if (getTimerInterval() != 1000 / hz)
+        startTimerHz (hz);
+}
+
+void EQEditor::wake()
+{
+    if (! tooltips.has_value())
+        tooltips.emplace (this, 600);
+    pace.wake();
+    if (isTimerRunning() && isShowing())
+        runTimerAt (pace.hz());
 }
 
 void EQEditor::modelChanged (const ModelChange& change)
 {
+    modelMoved = true;
     if (change.selection)
         updateKeyboard (false);
 }
 
+void EQEditor::mouseEnter (const juce::MouseEvent&) { wake(); }
+void EQEditor::mouseMove (const juce::MouseEvent&) { wake(); }
+void EQEditor::mouseDown (const juce::MouseEvent&) { wake(); }
+void EQEditor::mouseDrag (const juce::MouseEvent&) { wake(); }
+void EQEditor::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) { wake(); }
+
 void EQEditor::mouseUp (const juce::MouseEvent&)
 {
+    wake();
     updateKeyboard (true);
 }
 
@@ -185,7 +216,7 @@ void EQEditor::drainFifo (AnalyzerFifo& source, SpectrumAnalyzer& analyzer)
     }
 }
 
-void EQEditor::refreshFromProcessor()
+bool EQEditor::refreshFromProcessor()
 {
     const auto& settings = processor.editorSettings();
     const int mode = settings.analyzerMode;
@@ -199,13 +230,14 @@ void EQEditor::refreshFromProcessor()
     drainFifo (processor.analyzerFeed().preEq, pre);
     drainFifo (processor.analyzerFeed().postEq, post);
 
-    // The spectrum moves only on the frames of its display rate; the meter, the model and the
-    // host's changes are still taken on every tick.
+    // The spectrum moves only on the frames of its display rate, and the meter is redrawn on them
+    // (at 15 frames also between them); the model and the host's changes are taken on every tick.
     bool spectrumMoved = false;
     const int frameRate = settings.analyzerRate;
-    if (mode > 0 && ++ticksSinceSpectrumFrame >= analyzer::ticksPerFrame (frameRate))
+    ticksSinceFrame = (ticksSinceFrame + 1) % analyzer::ticksPerFrame (frameRate);
+    const bool meterFrame = ticksSinceFrame % analyzer::ticksPerMeterFrame (frameRate) == 0;
+    if (mode > 0 && ticksSinceFrame == 0)
     {
-        ticksSinceSpectrumFrame = 0;
         const int points = analyzer::displayPoints (graphView.getPlotArea().getWidth());
         const float decay = analyzer::frameDecay (settings.analyzerSpeed, frameRate);
         const float rise = analyzer::frameRise (frameRate);
@@ -216,7 +248,10 @@ void EQEditor::refreshFromProcessor()
 
     // Each piece repaints what changed for it, and nothing else.
     editorModel.refresh();
-    bar.refresh();
-    graphView.refresh (spectrumMoved);
+    const bool barMoved = bar.refresh (meterFrame);
+    const bool graphMoved = graphView.refresh (spectrumMoved);
+    // An open menu answers the keys and the mouse through the window: it keeps the full rate.
+    const bool menuOpen = juce::Component::getCurrentlyModalComponent() != nullptr;
+    return std::exchange (modelMoved, false) || barMoved || graphMoved || spectrumMoved || menuOpen;
 }
 } // namespace velqor

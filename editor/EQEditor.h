@@ -4,6 +4,7 @@
 #include "editor/EditorModel.h"
 #include "editor/GraphView.h"
 #include "editor/SpectrumAnalyzer.h"
+#include "editor/TickPace.h"
 #include "editor/TopBar.h"
 #include "theme/LookAndFeel.h"
 
@@ -18,8 +19,9 @@ class AnalyzerFifo;
 class EQProcessor;
 
 // The plug-in's window: it owns the model and the pieces (top bar, response graph, band panel),
-// wires them together and runs the 60 Hz refresh, of which the spectrum takes the frames of its
-// display rate. Message thread only.
+// wires them together and runs the 60 Hz refresh, of which the spectrum and the meter take the
+// frames of the display rate; the refresh slows down while nothing moves (TickPace). Message
+// thread only.
 class EQEditor : public juce::AudioProcessorEditor,
                  private juce::Timer,
                  private EditorModel::Listener
@@ -31,10 +33,22 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
+    // The user's input anywhere in the window brings the refresh back to its full rate.
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
-    // One refresh tick: analyser feed and analysis, the model, the top bar, repaints.
-    void refreshFromProcessor();
+    // One refresh tick: analyser feed and analysis, the model, the top bar, repaints. Returns
+    // whether anything moved: audio, the host's changes, an open menu.
+    bool refreshFromProcessor();
+
+    // What the timer does: the refresh while the window shows, then the pace of the next ticks.
+    void tick();
+    // The refresh timer's rate now.
+    int tickHz() const noexcept { return isTimerRunning() ? 1000 / getTimerInterval() : 0; }
 
     EditorModel& model() noexcept { return editorModel; }
     TopBar& topBar() noexcept { return bar; }
@@ -47,6 +61,8 @@ private:
     void timerCallback() override;
     void modelChanged (const ModelChange&) override;
     void drainFifo (AnalyzerFifo&, SpectrumAnalyzer&);
+    void runTimerAt (int hz);
+    void wake();
 
     // The editor holds the keyboard only while it needs keys: a band is selected (Delete,
     // Backspace, Escape), a value is being typed or a menu is open. `afterClick`: the framework
@@ -62,8 +78,12 @@ private:
     GraphView graphView;
     BandPanel panel;
     std::vector<float> fifoScratch;
-    int ticksSinceSpectrumFrame = 0;
-    juce::TooltipWindow tooltipWindow { this, 600 };
+    int ticksSinceFrame = 0;
+    TickPace pace;
+    bool modelMoved = false;
+    // Only while the pointer is over the window: the tooltips' timer and the pointer polling it
+    // starts wake the GUI thread ten to twenty times a second.
+    std::optional<juce::TooltipWindow> tooltips;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQEditor)
 };

@@ -100,11 +100,12 @@ void GraphView::modelChanged (const ModelChange&)
     repaint();
 }
 
-void GraphView::refresh (bool spectrumMoved)
+bool GraphView::refresh (bool spectrumMoved)
 {
     const int range = settings.displayRange, mode = settings.analyzerMode;
     const double rate = model.processingRate();
-    if (range != drawnRange || mode != drawnMode || rate != drawnRate)
+    const bool settingChanged = range != drawnRange || mode != drawnMode || rate != drawnRate;
+    if (settingChanged)
     {
         repaint();
     }
@@ -119,6 +120,7 @@ void GraphView::refresh (bool spectrumMoved)
     drawnRange = range;
     drawnMode = mode;
     drawnRate = rate;
+    return settingChanged || spectrumMoved;
 }
 
 float GraphView::spectrumTop() const

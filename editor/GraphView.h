@@ -39,8 +39,9 @@ public:
     void resized() override;
 
     // The tick: repaints when the spectrum moved, or when a setting it draws with (range, analyser
-    // mode, sample rate) changed; otherwise the graph repaints only for the model's changes and the mouse.
-    void refresh (bool spectrumMoved);
+    // mode, sample rate) changed; otherwise the graph repaints only for the model's changes and the
+    // mouse. Returns whether it repainted.
+    bool refresh (bool spectrumMoved);
 
     // Geometry of the current plot; see GraphGeometry.h for the pure forms.
     juce::Rectangle<float> getPlotArea() const noexcept { return plotArea; }

@@ -155,20 +155,30 @@ void TopBar::showComparison (bool bLive)
     copyButton.setTooltip (bLive ? "Copy B to A" : "Copy A to B");
 }
 
-void TopBar::refresh()
+bool TopBar::refresh (bool meterFrame)
 {
     // Each of these repaints only its own area, and only when what it shows changed.
-    presetButton.setButtonText (presetLabel (model.currentPreset(), model.bands()));
+    const auto label = presetLabel (model.currentPreset(), model.bands());
+    bool changed = label != presetButton.getButtonText();
+    presetButton.setButtonText (label);
+    const int rangeId = rangeBox.getSelectedId();
     showDisplayRange (rangeBox, processor.editorSettings().displayRange);
+    changed = changed || rangeId != rangeBox.getSelectedId();
+    changed = changed || model.canUndo() != undoButton.isEnabled() || model.canRedo() != redoButton.isEnabled();
     undoButton.setEnabled (model.canUndo());
     redoButton.setEnabled (model.canRedo());
     if (const bool bLive = model.isBLive(); bLive != bButton.getToggleState())
+    {
+        changed = true;
         showComparison (bLive);
+    }
 
     const float peak = processor.takeOutputPeak();
     const float newPeak = std::isfinite (peak) ? std::clamp (peak, 0.0f, kMaxMeterLevel) : 0.0f;
     outputLevel = std::max (outputLevel * kMeterRelease, newPeak);
-    if (const int meter = meterPixels(); meter != shownMeter)
+    const int meter = meterPixels();
+    changed = changed || meter != shownMeter || shownMeter != 0;
+    if (meterFrame && meter != shownMeter)
     {
         shownMeter = meter;
         repaint (meterArea().expanded (1));
@@ -176,9 +186,11 @@ void TopBar::refresh()
 
     if (const auto value = formatGain (outputKnob.getValue()); value != shownValue)
     {
+        changed = true;
         shownValue = value;
         repaint (valueArea());
     }
+    return changed;
 }
 
 int TopBar::meterPixels() const

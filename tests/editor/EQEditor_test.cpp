@@ -592,7 +592,8 @@ TEST (EditorRepaint, AMovingMeterRepaintsOnlyItsOwnArea)
 {
     RepaintRig rig (0);
     rig.play (0.5f);
-    const auto areas = rig.tick();
+    auto areas = rig.tick();
+    areas.add (rig.tick()); // the meter is redrawn on one of every two ticks at 30 frames
     ASSERT_FALSE (areas.isEmpty());
     const auto bounds = areas.getBounds();
     const auto knob = rig.editor->topBar().outputKnob.getBounds();
@@ -634,6 +635,38 @@ TEST (EditorRepaint, AMovingSpectrumRepaintsItsAreaAtTheDisplayRate)
         EXPECT_LE (spectrumRepaints, framesPerSecond);
         EXPECT_GE (spectrumRepaints, framesPerSecond * 9 / 10) << "noise moves the spectrum on almost every frame";
         EXPECT_TRUE (last.containsRectangle (plot.withTop (plot.getCentreY()))) << "loud noise reaches above the middle";
+    }
+}
+
+// The meter takes each tick's peak but is redrawn on the frames of the display rate, and at 15
+// frames halfway between them too: never more than 30 times a second below 60 frames, and with the
+// analyser on always together with the spectrum, so that the window paints once per frame.
+TEST (EditorRepaint, TheMeterIsRedrawnOnTheDisplayRatesFrames)
+{
+    struct Case { int mode, rate, meterRedraws; };
+    for (const auto& c : { Case { 0, 0, 60 }, Case { 0, 1, 30 }, Case { 0, 2, 30 }, Case { 1, 1, 30 }, Case { 2, 2, 30 } })
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << ", rate " << c.rate);
+        RepaintRig rig (c.mode, c.rate);
+        const auto meter = rig.editor->topBar().getBounds().withTrimmedLeft (rig.editor->topBar().outputKnob.getRight());
+        const auto plot = rig.editor->graph().getPlotArea().getSmallestIntegerContainer() + rig.graphArea().getPosition();
+        int redraws = 0, alone = 0;
+        for (int tick = 0; tick < 60; ++tick)
+        {
+            // Loud and soft blocks by turns: the meter's width changes on every tick.
+            rig.play (tick % 2 == 0 ? 0.9f : 0.05f);
+            const auto areas = rig.tick();
+            if (! areas.intersectsRectangle (meter))
+                continue;
+            ++redraws;
+            alone += c.mode > 0 && ! areas.intersectsRectangle (plot) ? 1 : 0;
+        }
+        EXPECT_LE (redraws, c.meterRedraws);
+        EXPECT_GE (redraws, c.meterRedraws * 9 / 10);
+        if (c.rate > 0)
+        {
+            EXPECT_LE (alone, c.rate == 2 ? (redraws + 1) / 2 : 0) << "redraws of the meter without a spectrum frame";
+        }
     }
 }
 
@@ -686,5 +719,39 @@ TEST (EditorRepaint, ANodeDragOrAHostChangeRepaintsAtOnceBetweenSpectrumFrames)
     rig.processor.setBandParameter (band, BandParam::gain, -5.0f);
     rig.play (0.3f);
     EXPECT_TRUE (rig.tick().containsRectangle (rig.graphArea())) << "the host's change repaints on the next tick";
+}
+// What keeps the refresh at its full rate: a tick says whether anything moved. A still window's
+// ticks find nothing; audio, a meter still falling, the host's change of a band, of the range or
+// of the program each count, as long as they show.
+TEST (EditorPace, ATickFindsMovementOnlyWhileSomethingShowsIt)
+{
+    for (const int mode : { 0, 2 })
+    {
+        SCOPED_TRACE (mode);
+        RepaintRig rig (mode);
+        rig.play (0.0f);
+        EXPECT_FALSE (rig.editor->refreshFromProcessor()) << "silence";
+
+        rig.play (0.3f);
+        EXPECT_TRUE (rig.editor->refreshFromProcessor()) << "noise";
+        int fallingTicks = 0;
+        for (; fallingTicks < 200; ++fallingTicks)
+        {
+            rig.play (0.0f);
+            if (! rig.editor->refreshFromProcessor())
+                break;
+        }
+        EXPECT_GT (fallingTicks, 20) << "the meter and the spectrum keep falling after the noise stops";
+        EXPECT_LT (fallingTicks, 200) << "and settle";
+
+        rig.processor.setBandParameter (2, BandParam::gain, 4.0f);
+        EXPECT_TRUE (rig.editor->refreshFromProcessor()) << "a band the host changed";
+        EXPECT_FALSE (rig.editor->refreshFromProcessor());
+        rig.processor.editorSettings().displayRange = (rig.processor.editorSettings().displayRange + 1) % 3;
+        EXPECT_TRUE (rig.editor->refreshFromProcessor()) << "the range";
+        rig.processor.setCurrentProgram (3);
+        EXPECT_TRUE (rig.editor->refreshFromProcessor()) << "a program";
+        EXPECT_FALSE (rig.editor->refreshFromProcessor());
+    }
 }
 } // namespace velqor
