@@ -21,9 +21,6 @@ inline constexpr int kMaxRate = kMaxAnalyzerRate;
 inline constexpr int kTickHz = 60;
 inline int ticksPerFrame (int rate) noexcept { return 1 << std::clamp (rate, 0, kMaxRate); }
 inline int framesPerSecond (int rate) noexcept { return kTickHz / ticksPerFrame (rate); }
-// The meter is redrawn on the spectrum's frames, and at 15 frames also halfway between them: it
-// steps at least 30 times a second, and the window paints it together with the spectrum.
-inline int ticksPerMeterFrame (int rate) noexcept { return std::min (ticksPerFrame (rate), 2); }
 
 // How much of the way to a higher level the display rises in one tick.
 inline constexpr float kRisePerTick = 0.7f;

@@ -230,12 +230,11 @@ bool EQEditor::refreshFromProcessor()
     drainFifo (processor.analyzerFeed().preEq, pre);
     drainFifo (processor.analyzerFeed().postEq, post);
 
-    // The spectrum moves only on the frames of its display rate, and the meter is redrawn on them
-    // (at 15 frames also between them); the model and the host's changes are taken on every tick.
+    // The spectrum moves only on the frames of its display rate; the meter, the model and the
+    // host's changes follow every tick.
     bool spectrumMoved = false;
     const int frameRate = settings.analyzerRate;
     ticksSinceFrame = (ticksSinceFrame + 1) % analyzer::ticksPerFrame (frameRate);
-    const bool meterFrame = ticksSinceFrame % analyzer::ticksPerMeterFrame (frameRate) == 0;
     if (mode > 0 && ticksSinceFrame == 0)
     {
         const int points = analyzer::displayPoints (graphView.getPlotArea().getWidth());
@@ -248,7 +247,7 @@ bool EQEditor::refreshFromProcessor()
 
     // Each piece repaints what changed for it, and nothing else.
     editorModel.refresh();
-    const bool barMoved = bar.refresh (meterFrame);
+    const bool barMoved = bar.refresh();
     const bool graphMoved = graphView.refresh (spectrumMoved);
     // An open menu answers the keys and the mouse through the window: it keeps the full rate.
     const bool menuOpen = juce::Component::getCurrentlyModalComponent() != nullptr;

@@ -155,7 +155,7 @@ void TopBar::showComparison (bool bLive)
     copyButton.setTooltip (bLive ? "Copy B to A" : "Copy A to B");
 }
 
-bool TopBar::refresh (bool meterFrame)
+bool TopBar::refresh()
 {
     // Each of these repaints only its own area, and only when what it shows changed.
     const auto label = presetLabel (model.currentPreset(), model.bands());
@@ -178,7 +178,7 @@ bool TopBar::refresh (bool meterFrame)
     outputLevel = std::max (outputLevel * kMeterRelease, newPeak);
     const int meter = meterPixels();
     changed = changed || meter != shownMeter || shownMeter != 0;
-    if (meterFrame && meter != shownMeter)
+    if (meter != shownMeter)
     {
         shownMeter = meter;
         repaint (meterArea().expanded (1));

@@ -38,9 +38,8 @@ public:
     void resized() override;
 
     // The tick: the preset label, undo and redo, A/B, the meter and the range box follow the
-    // processor. The meter takes the level on every tick and is redrawn only on a `meterFrame`.
-    // Returns whether anything shown changed or the meter shows a level.
-    bool refresh (bool meterFrame = true);
+    // processor. Returns whether anything shown changed or the meter shows a level.
+    bool refresh();
 
     // The level the meter shows: the output peak with a falling release.
     float getOutputLevel() const noexcept { return outputLevel; }

@@ -592,8 +592,7 @@ TEST (EditorRepaint, AMovingMeterRepaintsOnlyItsOwnArea)
 {
     RepaintRig rig (0);
     rig.play (0.5f);
-    auto areas = rig.tick();
-    areas.add (rig.tick()); // the meter is redrawn on one of every two ticks at 30 frames
+    const auto areas = rig.tick();
     ASSERT_FALSE (areas.isEmpty());
     const auto bounds = areas.getBounds();
     const auto knob = rig.editor->topBar().outputKnob.getBounds();
@@ -635,38 +634,6 @@ TEST (EditorRepaint, AMovingSpectrumRepaintsItsAreaAtTheDisplayRate)
         EXPECT_LE (spectrumRepaints, framesPerSecond);
         EXPECT_GE (spectrumRepaints, framesPerSecond * 9 / 10) << "noise moves the spectrum on almost every frame";
         EXPECT_TRUE (last.containsRectangle (plot.withTop (plot.getCentreY()))) << "loud noise reaches above the middle";
-    }
-}
-
-// The meter takes each tick's peak but is redrawn on the frames of the display rate, and at 15
-// frames halfway between them too: never more than 30 times a second below 60 frames, and with the
-// analyser on always together with the spectrum, so that the window paints once per frame.
-TEST (EditorRepaint, TheMeterIsRedrawnOnTheDisplayRatesFrames)
-{
-    struct Case { int mode, rate, meterRedraws; };
-    for (const auto& c : { Case { 0, 0, 60 }, Case { 0, 1, 30 }, Case { 0, 2, 30 }, Case { 1, 1, 30 }, Case { 2, 2, 30 } })
-    {
-        SCOPED_TRACE (testing::Message() << "mode " << c.mode << ", rate " << c.rate);
-        RepaintRig rig (c.mode, c.rate);
-        const auto meter = rig.editor->topBar().getBounds().withTrimmedLeft (rig.editor->topBar().outputKnob.getRight());
-        const auto plot = rig.editor->graph().getPlotArea().getSmallestIntegerContainer() + rig.graphArea().getPosition();
-        int redraws = 0, alone = 0;
-        for (int tick = 0; tick < 60; ++tick)
-        {
-            // Loud and soft blocks by turns: the meter's width changes on every tick.
-            rig.play (tick % 2 == 0 ? 0.9f : 0.05f);
-            const auto areas = rig.tick();
-            if (! areas.intersectsRectangle (meter))
-                continue;
-            ++redraws;
-            alone += c.mode > 0 && ! areas.intersectsRectangle (plot) ? 1 : 0;
-        }
-        EXPECT_LE (redraws, c.meterRedraws);
-        EXPECT_GE (redraws, c.meterRedraws * 9 / 10);
-        if (c.rate > 0)
-        {
-            EXPECT_LE (alone, c.rate == 2 ? (redraws + 1) / 2 : 0) << "redraws of the meter without a spectrum frame";
-        }
     }
 }
 
