@@ -19,9 +19,8 @@ class AnalyzerFifo;
 class EQProcessor;
 
 // The plug-in's window: it owns the model and the pieces (top bar, response graph, band panel),
-// wires them together and runs the 60 Hz refresh, of which the spectrum and the meter take the
-// frames of the display rate; the refresh slows down while nothing moves (TickPace). Message
-// thread only.
+// wires them together and runs the 60 Hz refresh, of which the spectrum takes the frames of the
+// display rate; the refresh slows down while nothing moves (TickPace). Message thread only.
 class EQEditor : public juce::AudioProcessorEditor,
                  private juce::Timer,
                  private EditorModel::Listener
