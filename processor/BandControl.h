@@ -15,11 +15,54 @@ namespace velqor
 {
 class EditHistory;
 
-// The eight parameters of a band, in the order they are declared and stored.
-enum class BandParam : int { freq, gain, q, on, used, type, slope, place };
-inline constexpr int kParametersPerBand = 8;
+// The fourteen parameters of a band: the eight of its filter, then the six of its dynamic part.
+// The host's list holds the filters' eight of every band, then "output" and "bypass", then the
+// dynamic six of every band, so that projects saved before the dynamic part keep every index.
+enum class BandParam : int { freq, gain, q, on, used, type, slope, place, dynamic, threshold, range, attack, release, detector };
+inline constexpr int kParametersPerBand = 14;
+inline constexpr int kFilterParametersPerBand = 8;
+inline constexpr int kDynamicParametersPerBand = kParametersPerBand - kFilterParametersPerBand;
+inline constexpr int kOutputParameterIndex = kNumBands * kFilterParametersPerBand;
+inline constexpr int kBypassParameterIndex = kOutputParameterIndex + 1;
+inline constexpr int kFirstDynamicParameterIndex = kBypassParameterIndex + 1;
+inline constexpr int kNumParameters = kFirstDynamicParameterIndex + kNumBands * kDynamicParametersPerBand;
 
 inline constexpr std::size_t paramIndex (BandParam p) noexcept { return static_cast<std::size_t> (p); }
+
+// A band parameter's index among the host's parameters.
+inline constexpr int hostParameterIndex (int band, BandParam p) noexcept
+{
+    const int i = static_cast<int> (p);
+    return i < kFilterParametersPerBand ? band * kFilterParametersPerBand + i
+                                        : kFirstDynamicParameterIndex + band * kDynamicParametersPerBand + (i - kFilterParametersPerBand);
+}
+
+// Which band and parameter a host index names; false for "output", "bypass" and indices out of range.
+inline constexpr bool bandParameterAt (int index, int& band, BandParam& p) noexcept
+{
+    if (index >= 0 && index < kOutputParameterIndex)
+    {
+        band = index / kFilterParametersPerBand;
+        p = static_cast<BandParam> (index % kFilterParametersPerBand);
+        return true;
+    }
+    if (index >= kFirstDynamicParameterIndex && index < kNumParameters)
+    {
+        const int d = index - kFirstDynamicParameterIndex;
+        band = d / kDynamicParametersPerBand;
+        p = static_cast<BandParam> (kFilterParametersPerBand + d % kDynamicParametersPerBand);
+        return true;
+    }
+    return false;
+}
+
+// What a dynamic band's detector heard and where its gain is, as the audio thread last left them.
+struct DynamicReading
+{
+    bool active = false;        // the band follows its detector
+    float levelDb = -120.0f;    // the detected level
+    float gainOffsetDb = 0.0f;  // how far the band's gain is from its set gain now
+};
 
 // A band's plain parameter values, in BandParam order.
 using BandValues = std::array<float, kParametersPerBand>;
@@ -127,5 +170,8 @@ public:
 
     // The rate the processor runs at, 0 before the host prepares it.
     virtual double processingRate() const noexcept = 0;
+
+    // A band's dynamic part as the audio thread last left it; inactive for a band out of range.
+    virtual DynamicReading dynamicReading (int band) const noexcept = 0;
 };
 } // namespace velqor

@@ -49,6 +49,8 @@ void EQEngine::prepare (double newSampleRate, const BandSnapshot& bands, double 
     designValid.fill (false);
     auditionDesignValid = false;
     ranThisBlock = 0;
+    dynamics.prepare (sampleRate);
+    dynamics.setTargets (targetBands);
     updateCoefficients();
     redesignDue = needsRedesign();
 }
@@ -85,11 +87,14 @@ void EQEngine::setTargets (const BandSnapshot& snapshot, double outputDb, bool b
         outputGainTarget = gainFromDb (outputDb);
     wetMixTarget = bypassed ? 0.0 : 1.0;
     redesignDue = redesignDue || needsRedesign();
+    dynamics.setTargets (targetBands);
 }
 
-float EQEngine::process (float* const* channels, int numChannels, int numSamples) noexcept
+float EQEngine::process (float* const* channels, int numChannels, int numSamples, const float* const* sideChain, int sideChainChannels) noexcept
 {
     float peak = 0.0f;
+    dynamics.setSideChain (sideChain, sideChainChannels);
+    dynamics.follow (currentBands);
     // A block without channels carries no audio; it only ends like a block of zero samples.
     if (numChannels > 0)
     {
@@ -151,6 +156,9 @@ float EQEngine::processSample (float* const* channels, int numChannels, int inde
                    [mix] (double dry, double wet) { return dry + (wet - dry) * mix; });
     }
 
+    if (dynamics.isRunning())
+        dynamics.processFrame (index, dryLeft, dryRight, left, right, stereo, bandMix);
+
     if (auditionMix > kSilentMix)
     {
         // The audition listens to the dry input through the band-pass, not to the equalised signal.
@@ -187,6 +195,7 @@ void EQEngine::advanceCrossfades() noexcept
 
 void EQEngine::finishBlock() noexcept
 {
+    dynamics.finishBlock();
     for (size_t j = 0; j < bandMix.size(); ++j)
     {
         if (! targetBands[j].used && bandMix[j] < kRemovedMix)

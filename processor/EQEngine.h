@@ -1,6 +1,8 @@
 #pragma once
 
 #include "processor/BandSettings.h"
+#include "processor/BiquadSection.h"
+#include "processor/DynamicBands.h"
 #include "processor/EngineProbe.h"
 #include "processor/FilterDesign.h"
 #include "processor/SectionLanes.h"
@@ -12,41 +14,6 @@
 
 namespace velqor
 {
-// One second-order section in transposed direct form II: the coefficients of a BiquadCoefficients
-// plus the running state. Redesigning replaces the coefficients and keeps the state, so a glide
-// does not click.
-struct BiquadSection
-{
-    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    double z1 = 0.0, z2 = 0.0;
-
-    void setCoefficients (const BiquadCoefficients& c) noexcept
-    {
-        b0 = c.b0;
-        b1 = c.b1;
-        b2 = c.b2;
-        a1 = c.a1;
-        a2 = c.a2;
-    }
-
-    double process (double x) noexcept
-    {
-        const double y = b0 * x + z1;
-        z1 = b1 * x + z2 - a1 * y; // the output's feedback last: the next sample waits on it least
-        z2 = b2 * x - a2 * y;
-        return y;
-    }
-
-    // Decaying state goes to exact zero instead of lingering at tiny values.
-    void flushTinyState() noexcept
-    {
-        if (std::abs (z1) < 1e-25)
-            z1 = 0.0;
-        if (std::abs (z2) < 1e-25)
-            z2 = 0.0;
-    }
-};
-
 // The real-time filter core, used only on the audio thread. Twelve bands in series, each up to four
 // sections per channel, with smoothing of every change: frequency, gain and Q glide, everything else
 // crossfades. No allocation, no locks, no exceptions.
@@ -76,8 +43,12 @@ public:
     // removed or restructured get their bookkeeping, and the solo band is latched (>= 12 or < 0: none).
     void setTargets (const BandSnapshot& snapshot, double outputDb, bool bypassed, int soloBand) noexcept;
 
-    // In-place processing of one block; returns the largest magnitude of the output.
-    float process (float* const* channels, int numChannels, int numSamples) noexcept;
+    // In-place processing of one block; returns the largest magnitude of the output. The side-chain's
+    // channels, when a host connected one, are what dynamic bands set to it listen to.
+    float process (float* const* channels, int numChannels, int numSamples, const float* const* sideChain = nullptr, int sideChainChannels = 0) noexcept;
+
+    // A dynamic band's detected level and gain, as the last block left them.
+    DynamicReading dynamicReading (int band) const noexcept { return dynamics.reading (band); }
 
     // What the smoothing has reached, for tests.
     EngineProbe probe() const noexcept;
@@ -158,6 +129,7 @@ private:
     int smoothingCounter = 0;
     int auditionBand = -1;
     std::array<bool, kNumBands> structurePending {};
+    DynamicBands dynamics;
     std::array<double, kNumBands> bandMix {};
     int lanesPerStage;
 

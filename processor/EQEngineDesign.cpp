@@ -109,6 +109,7 @@ void EQEngine::glideTowardsTargets() noexcept
         moving = moving || c.freq != t.freq || c.gain != t.gain || c.q != t.q;
     }
     updateCoefficients();
+    dynamics.follow (currentBands);
     redesignDue = moving;
 }
 
@@ -173,6 +174,7 @@ void EQEngine::installPendingStructure (int band) noexcept
     clearBandState (band);
     structurePending[j] = false;
     designBandNow (band);
+    dynamics.follow (currentBands);
     // The audition's Q follows the shape, so a soloed band retunes it at the next redesign.
     redesignDue = true;
 }

@@ -235,7 +235,7 @@ float EQEngine::processSettledChunk (float* const* channels, int numChannels, in
     float* const outputs[2] = { channels[0] + start, stereo ? channels[1] + start : nullptr };
 
     // Nothing sounds but the dry input at unity, or the dry input alone: the buffer already holds the output.
-    if (numStages == 0 && ! auditioning && (wetMix == 0.0 || (wetMix == 1.0 && outputGain == 1.0)))
+    if (numStages == 0 && ! auditioning && ! dynamics.isRunning() && (wetMix == 0.0 || (wetMix == 1.0 && outputGain == 1.0)))
     {
         float peak = 0.0f;
         for (int ch = 0; ch < outputChannels; ++ch)
@@ -269,6 +269,19 @@ float EQEngine::processSettledChunk (float* const* channels, int numChannels, in
         lanes::run (lanesPerStage, false, first, segment.numStages, signal.data(), count, switches.from (segment.firstStage));
         for (int i = 0; i < count; ++i)
             putBack (place, signal[static_cast<size_t> (i)], frames[static_cast<size_t> (2 * i)], frames[static_cast<size_t> (2 * i + 1)]);
+    }
+
+    if (dynamics.isRunning())
+    {
+        // The detectors hear the dry input, which the buffer still holds.
+        for (int i = 0; i < count; ++i)
+        {
+            const double dryLeft = outputs[0][i];
+            const double dryRight = stereo ? static_cast<double> (outputs[1][i]) : dryLeft;
+            double& left = frames[static_cast<size_t> (outputChannels * i)];
+            double& right = stereo ? frames[static_cast<size_t> (2 * i + 1)] : left;
+            dynamics.processFrame (start + i, dryLeft, dryRight, left, right, stereo, bandMix);
+        }
     }
 
     if (auditioning)

@@ -19,7 +19,8 @@ constexpr double kLeastTailSeconds = 0.5;
 EQProcessor::EQProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                                .withInput ("Side-chain", juce::AudioChannelSet::stereo(), false)),
       parameters (*this, nullptr, "VELQOR", createParameterLayout()),
       engine (std::make_unique<EQEngine>())
 {
@@ -75,8 +76,12 @@ void EQProcessor::releaseResources() {}
 void EQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    const int numChannels = buffer.getNumChannels();
+    // The buffer holds the main channels first, then the side-chain's when a host connected one.
+    const int mainChannels = getChannelCountOfBus (false, 0);
+    const int numChannels = std::min (buffer.getNumChannels(), mainChannels);
     const int numSamples = buffer.getNumSamples();
+    const int sideChannels = std::clamp (buffer.getNumChannels() - mainChannels, 0, getBusCount (true) > 1 ? getChannelCountOfBus (true, 1) : 0);
+    const float* const* const side = sideChannels > 0 ? buffer.getArrayOfReadPointers() + mainChannels : nullptr;
 
     // One read of the flag governs both pushes, so a block reaches both analyser feeds or neither.
     const bool feedAnalyzer = analyzer.active.load() && numChannels > 0;
@@ -90,7 +95,15 @@ void EQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     engine->setTargets (readBands(), static_cast<double> (outputValue->load()), bypassValue->load() > 0.5f, soloBand.load());
     // The engine measures the output's peak as it writes it, instead of a second pass over the buffer.
-    const float peak = engine->process (buffer.getArrayOfWritePointers(), numChannels, numSamples);
+    const float peak = engine->process (buffer.getArrayOfWritePointers(), numChannels, numSamples, side, sideChannels);
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const auto reading = engine->dynamicReading (b);
+        auto& shown = dynamicReadings[static_cast<size_t> (b)];
+        shown.active.store (reading.active, std::memory_order_relaxed);
+        shown.levelDb.store (reading.levelDb, std::memory_order_relaxed);
+        shown.gainOffsetDb.store (reading.gainOffsetDb, std::memory_order_relaxed);
+    }
 
     if (feedAnalyzer)
         pushInto (analyzer.postEq);
@@ -199,9 +212,10 @@ void EQProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // The tree sets only values that differ from the present ones; hosts and the audio thread
     // must see every stored value. The bands' were written above.
-    constexpr int bandParameterCount = kNumBands * kParametersPerBand;
+    int band = 0;
+    BandParam which {};
     for (const auto& child : state)
-        if (auto* parameter = parameters.getParameter (child["id"].toString()); parameter != nullptr && parameter->getParameterIndex() >= bandParameterCount)
+        if (auto* parameter = parameters.getParameter (child["id"].toString()); parameter != nullptr && ! bandParameterAt (parameter->getParameterIndex(), band, which))
             if (const auto value = readParameterValue (child["value"]))
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (*value));
 
@@ -246,7 +260,10 @@ bool EQProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
-    return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set) { return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo(); };
+    // The side-chain may be left out, or be mono or stereo whatever the main buses are.
+    const bool sideChainFits = layouts.inputBuses.size() < 2 || layouts.inputBuses[1].isDisabled() || monoOrStereo (layouts.inputBuses[1]);
+    return in == out && monoOrStereo (out) && layouts.inputBuses.size() <= 2 && layouts.outputBuses.size() == 1 && sideChainFits;
 }
 
 BandSnapshot EQProcessor::getBandSettings() const noexcept
@@ -273,6 +290,12 @@ BandSnapshot EQProcessor::readBands() const noexcept
         band.type = static_cast<FilterShape> (index (raw[paramIndex (BandParam::type)]->load(), kNumShapes - 1));
         band.slopeDbPerOct = kSlopeChoicesDbPerOct[static_cast<size_t> (index (raw[paramIndex (BandParam::slope)]->load(), static_cast<int> (kSlopeChoicesDbPerOct.size()) - 1))];
         band.place = static_cast<StereoPlacement> (index (raw[paramIndex (BandParam::place)]->load(), kNumPlacements - 1));
+        band.dynamic.on = raw[paramIndex (BandParam::dynamic)]->load() > 0.5f;
+        band.dynamic.thresholdDb = static_cast<double> (raw[paramIndex (BandParam::threshold)]->load());
+        band.dynamic.rangeDb = static_cast<double> (raw[paramIndex (BandParam::range)]->load());
+        band.dynamic.attackMs = static_cast<double> (raw[paramIndex (BandParam::attack)]->load());
+        band.dynamic.releaseMs = static_cast<double> (raw[paramIndex (BandParam::release)]->load());
+        band.dynamic.source = static_cast<DynamicSource> (index (raw[paramIndex (BandParam::detector)]->load(), kNumDynamicSources - 1));
     }
     return bands;
 }
@@ -438,11 +461,12 @@ void EQProcessor::restoreValues (const std::vector<ParameterValue>& values)
 {
     // A band given several values takes them as a program's band does; a single value goes back
     // the way the edit that changed it went.
-    constexpr int bandParameterCount = kNumBands * kParametersPerBand;
+    int band = 0;
+    BandParam which {};
     std::array<int, kNumBands> valuesPerBand {};
     for (const auto& v : values)
-        if (juce::isPositiveAndBelow (v.parameter, bandParameterCount))
-            ++valuesPerBand[static_cast<size_t> (v.parameter / kParametersPerBand)];
+        if (bandParameterAt (v.parameter, band, which))
+            ++valuesPerBand[static_cast<size_t> (band)];
 
     std::array<BandValues, kNumBands> bands {};
     for (size_t b = 0; b < bands.size(); ++b)
@@ -451,9 +475,8 @@ void EQProcessor::restoreValues (const std::vector<ParameterValue>& values)
 
     for (const auto& v : values)
     {
-        const auto band = static_cast<size_t> (v.parameter / kParametersPerBand);
-        if (juce::isPositiveAndBelow (v.parameter, bandParameterCount) && valuesPerBand[band] > 1)
-            bands[band][static_cast<size_t> (v.parameter % kParametersPerBand)] = v.value;
+        if (bandParameterAt (v.parameter, band, which) && valuesPerBand[static_cast<size_t> (band)] > 1)
+            bands[static_cast<size_t> (band)][paramIndex (which)] = v.value;
         else if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[v.parameter]))
             setParameterExactly (*parameter, v.value);
     }
@@ -494,6 +517,15 @@ float EQProcessor::heldValueOf (int index) const
 double EQProcessor::processingRate() const noexcept
 {
     return getSampleRate();
+}
+
+DynamicReading EQProcessor::dynamicReading (int band) const noexcept
+{
+    if (! juce::isPositiveAndBelow (band, kNumBands))
+        return {};
+    constexpr auto relaxed = std::memory_order_relaxed;
+    const auto& shown = dynamicReadings[static_cast<size_t> (band)];
+    return { shown.active.load (relaxed), shown.levelDb.load (relaxed), shown.gainOffsetDb.load (relaxed) };
 }
 
 template <typename Write>

@@ -72,6 +72,7 @@ public:
     int hostChangeCount() const noexcept override;
     void restoreValues (const std::vector<ParameterValue>&) override;
     double processingRate() const noexcept override;
+    DynamicReading dynamicReading (int band) const noexcept override;
 
     // Presets: a negative index applies Flat, indices above the table's end its last entry.
     void applyPreset (int index);
@@ -96,6 +97,13 @@ private:
     std::atomic<float> outputPeak { 0.0f };
     AnalyzerFeed analyzer;
     std::atomic<int> soloBand { -1 };
+    // What each band's dynamic part did in the last block, for the window.
+    struct SharedReading
+    {
+        std::atomic<bool> active { false };
+        std::atomic<float> levelDb { -120.0f }, gainOffsetDb { 0.0f };
+    };
+    std::array<SharedReading, kNumBands> dynamicReadings;
     EditorSettings settingsOfEditor;
     std::unique_ptr<EQEngine> engine;
 

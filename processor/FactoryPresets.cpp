@@ -109,6 +109,12 @@ BandValues bandParameterValues (const BandSettings& band) noexcept
     values[paramIndex (BandParam::type)] = static_cast<float> (band.type);
     values[paramIndex (BandParam::slope)] = static_cast<float> (slopeChoiceIndex (band.slopeDbPerOct));
     values[paramIndex (BandParam::place)] = static_cast<float> (band.place);
+    values[paramIndex (BandParam::dynamic)] = band.dynamic.on ? 1.0f : 0.0f;
+    values[paramIndex (BandParam::threshold)] = static_cast<float> (band.dynamic.thresholdDb);
+    values[paramIndex (BandParam::range)] = static_cast<float> (band.dynamic.rangeDb);
+    values[paramIndex (BandParam::attack)] = static_cast<float> (band.dynamic.attackMs);
+    values[paramIndex (BandParam::release)] = static_cast<float> (band.dynamic.releaseMs);
+    values[paramIndex (BandParam::detector)] = static_cast<float> (band.dynamic.source);
     return values;
 }
 } // namespace velqor

@@ -223,6 +223,35 @@ BandCascade designBand (const BandSettings& band, double sampleRate) noexcept
     return cascade.numSections > 0 ? cascade : BandCascade {};
 }
 
+bool prepareGainDesign (const BandSettings& band, double sampleRate, GainDesign& design) noexcept
+{
+    if (designsNothing (band) || ! shapeUsesGain (band.type))
+        return false;
+
+    const double omega = twoPi * boundFrequency (band.freq, sampleRate) / sampleRate;
+    design = { band.type, std::sin (omega), std::cos (omega), std::clamp (band.q, 0.05, 50.0) };
+    return true;
+}
+
+void finishGainDesign (const GainDesign& design, double gainDb, BandCascade& cascade) noexcept
+{
+    const double g = std::clamp (gainDb, -30.0, 30.0);
+    if (design.shape == FilterShape::TiltShelf)
+    {
+        // Half the gain each way: the low side's amplitude is the inverse of the high side's.
+        const double a = std::exp (g / 2.0 * ln10Over40);
+        cascade.sections[0] = shelfFrom (true, design.sine, design.cosine, 1.0 / a, design.q);
+        cascade.sections[1] = shelfFrom (false, design.sine, design.cosine, a, design.q);
+        cascade.numSections = isFinite (cascade.sections[0]) && isFinite (cascade.sections[1]) ? 2 : 0;
+        return;
+    }
+
+    SectionDesign section;
+    section.shape = design.shape;
+    section.q = design.q;
+    finishSectionDesign (section, design.sine, design.cosine, std::exp (g * ln10Over40), cascade);
+}
+
 BiquadCoefficients designShelf (bool isLowShelf, double freq, double gainDb, double q, double sampleRate) noexcept
 {
     const double omega = twoPi * boundFrequency (freq, sampleRate) / sampleRate;

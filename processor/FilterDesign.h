@@ -59,6 +59,21 @@ inline double radiansPerHzAt (double sampleRate) noexcept
 // or 0 where the result is not finite.
 void finishSectionDesign (const SectionDesign& design, double sine, double cosine, double amplitude, BandCascade& cascade) noexcept;
 
+// What a change of a band's gain alone needs, for bands whose gain moves every sample: the shape
+// with the sine and cosine of its frequency and its Q. For the shapes with a gain only.
+struct GainDesign
+{
+    FilterShape shape = FilterShape::Bell;
+    double sine = 0.0, cosine = 1.0, q = 1.0;
+};
+
+// Fills `design` for a band in use of a shape with a gain; false for anything else.
+bool prepareGainDesign (const BandSettings& band, double sampleRate, GainDesign& design) noexcept;
+
+// The sections of the band at gainDb into `cascade`, as designBand would give them for the band
+// with that gain: one, or two for a Tilt Shelf.
+void finishGainDesign (const GainDesign& design, double gainDb, BandCascade& cascade) noexcept;
+
 BiquadCoefficients designShelf (bool isLowShelf, double freq, double gainDb, double q, double sampleRate) noexcept;
 BiquadCoefficients designBandPass (double freq, double q, double sampleRate) noexcept;
 

@@ -20,6 +20,8 @@ juce::StringArray bandChoiceNames (BandParam parameter)
             return { "Bell", "Low Shelf", "High Shelf", "Low Cut", "High Cut", "Notch", "Band Pass", "Tilt Shelf" };
         case BandParam::place:
             return { "Stereo", "Mid", "Side", "Left", "Right" };
+        case BandParam::detector:
+            return { "Own range", "Whole input", "Side-chain" };
         case BandParam::slope:
         {
             juce::StringArray names;
@@ -66,6 +68,33 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "output", 1 }, "Output",
                                                              juce::NormalisableRange<float> (-24.0f, 12.0f, 0.01f), 0.0f));
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+
+    // The dynamic parts came with version 3, after every earlier parameter.
+    const DynamicSettings off;
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const auto name = [b] (const char* word) { return "Band " + juce::String (b + 1) + " " + word; };
+        const auto id = [b] (BandParam parameter) { return juce::ParameterID { bandParameterId (b, parameter), 3 }; };
+        const auto ms = juce::AudioParameterFloatAttributes().withLabel ("ms");
+        const auto db = juce::AudioParameterFloatAttributes().withLabel ("dB");
+
+        juce::NormalisableRange<float> attackRange (static_cast<float> (kMinAttackMs), static_cast<float> (kMaxAttackMs), 0.01f);
+        attackRange.setSkewForCentre (10.0f);
+        juce::NormalisableRange<float> releaseRange (static_cast<float> (kMinReleaseMs), static_cast<float> (kMaxReleaseMs), 0.1f);
+        releaseRange.setSkewForCentre (150.0f);
+
+        layout.add (std::make_unique<juce::AudioParameterBool> (id (BandParam::dynamic), name ("Dynamic"), off.on));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (id (BandParam::threshold), name ("Threshold"),
+                                                                 juce::NormalisableRange<float> (static_cast<float> (kMinThresholdDb), static_cast<float> (kMaxThresholdDb), 0.01f),
+                                                                 static_cast<float> (off.thresholdDb), db));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (id (BandParam::range), name ("Range"),
+                                                                 juce::NormalisableRange<float> (static_cast<float> (-kMaxDynamicRangeDb), static_cast<float> (kMaxDynamicRangeDb), 0.01f),
+                                                                 static_cast<float> (off.rangeDb), db));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (id (BandParam::attack), name ("Attack"), attackRange, static_cast<float> (off.attackMs), ms));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (id (BandParam::release), name ("Release"), releaseRange, static_cast<float> (off.releaseMs), ms));
+        layout.add (std::make_unique<juce::AudioParameterChoice> (id (BandParam::detector), name ("Detector"), bandChoiceNames (BandParam::detector),
+                                                                  static_cast<int> (off.source)));
+    }
     return layout;
 }
 

@@ -8,16 +8,18 @@
 
 namespace velqor
 {
-// The 98 host parameters: eight per band for twelve bands, then "output" and "bypass".
-// Their IDs, ranges and defaults are stored in hosts' projects and must never change.
+// The 170 host parameters: eight per band for twelve bands, then "output" and "bypass", then the
+// dynamic part's six per band. Their IDs, ranges and defaults are stored in hosts' projects and
+// must never change.
 
 // The IDs' suffixes, in BandParam order.
-inline constexpr std::array<const char*, kParametersPerBand> kBandSuffixes { "freq", "gain", "q", "on", "used", "type", "slope", "place" };
+inline constexpr std::array<const char*, kParametersPerBand> kBandSuffixes { "freq", "gain", "q", "on", "used", "type", "slope", "place",
+                                                                            "dyn", "thresh", "range", "attack", "release", "detector" };
 
 // "b" + band number + suffix, for example "b0freq" or "b11place".
 juce::String bandParameterId (int band, BandParam);
 
-// The texts of a band's choice parameter (type, slope or place), as the host shows them; empty
+// The texts of a band's choice parameter (type, slope, place or detector), as the host shows them; empty
 // for the others.
 juce::StringArray bandChoiceNames (BandParam);
 

@@ -19,6 +19,7 @@ struct FakeBandControl : BandControl
     int preset = -1;
     Comparison comparison;
     double rate = 48000.0;
+    std::array<DynamicReading, kNumBands> readings {};
     EditHistory history;
 
     BandSnapshot getBandSettings() const noexcept override { return bands; }
@@ -59,6 +60,12 @@ struct FakeBandControl : BandControl
             case BandParam::type: b.type = static_cast<FilterShape> (static_cast<int> (plainValue)); break;
             case BandParam::slope: b.slopeDbPerOct = kSlopeChoicesDbPerOct[static_cast<size_t> (plainValue)]; break;
             case BandParam::place: b.place = static_cast<StereoPlacement> (static_cast<int> (plainValue)); break;
+            case BandParam::dynamic: b.dynamic.on = plainValue > 0.5f; break;
+            case BandParam::threshold: b.dynamic.thresholdDb = plainValue; break;
+            case BandParam::range: b.dynamic.rangeDb = plainValue; break;
+            case BandParam::attack: b.dynamic.attackMs = plainValue; break;
+            case BandParam::release: b.dynamic.releaseMs = plainValue; break;
+            case BandParam::detector: b.dynamic.source = static_cast<DynamicSource> (static_cast<int> (plainValue)); break;
         }
     }
 
@@ -84,5 +91,9 @@ struct FakeBandControl : BandControl
     int hostChangeCount() const noexcept override { return 0; }
     void restoreValues (const std::vector<ParameterValue>&) override {}
     double processingRate() const noexcept override { return rate; }
+    DynamicReading dynamicReading (int band) const noexcept override
+    {
+        return juce::isPositiveAndBelow (band, kNumBands) ? readings[static_cast<size_t> (band)] : DynamicReading {};
+    }
 };
 } // namespace velqor
