@@ -29,6 +29,8 @@ void DynamicBands::prepare (double rate) noexcept
     smoothing = 1.0 - std::exp (-1.0 / (0.02 * sampleRate));
     for (auto& band : bands)
     {
+        // Everything starts again: the next targets turn the dynamic bands on afresh.
+        band.active = false;
         band.designed = false;
         clearState (band);
         band.levelDb = dynamics::kSilenceDb;

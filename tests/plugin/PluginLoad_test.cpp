@@ -42,14 +42,16 @@ TEST_F (PluginLoad, ParametersAndTheirOwnBypass)
     ASSERT_EQ (info.exitCode, 0) << info.output;
     EXPECT_EQ (hostField (info.output, "bypass parameter"), "Bypass");
 
-    // The plug-in's 98 parameters, then the program-change parameter through which the VST3
-    // wrapper publishes the factory programs.
+    // The plug-in's 170 parameters (the bands' dynamic parts after "bypass"), then the
+    // program-change parameter through which the VST3 wrapper publishes the factory programs.
     const auto lines = juce::StringArray::fromLines (info.output);
-    const auto first = lines.indexOf ("parameters: 99") + 1;
+    const auto first = lines.indexOf ("parameters: 171") + 1;
     ASSERT_GT (first, 0) << info.output;
     EXPECT_TRUE (lines[first].startsWith ("  0 | Band 1 Frequency | Hz |")) << lines[first];
     EXPECT_TRUE (lines[first + 97].startsWith ("  97 | Bypass |")) << lines[first + 97];
-    EXPECT_TRUE (lines[first + 98].startsWith ("  98 | Program |")) << lines[first + 98];
+    EXPECT_TRUE (lines[first + 98].startsWith ("  98 | Band 1 Dynamic |")) << lines[first + 98];
+    EXPECT_TRUE (lines[first + 169].startsWith ("  169 | Band 12 Detector |")) << lines[first + 169];
+    EXPECT_TRUE (lines[first + 170].startsWith ("  170 | Program |")) << lines[first + 170];
 }
 
 TEST_F (PluginLoad, BusLayouts)

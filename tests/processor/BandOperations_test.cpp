@@ -50,10 +50,11 @@ TEST (BandOperations, AddBandWritesTheBandWithUsedLast)
     ASSERT_EQ (processor.addBand (FilterShape::LowShelf, 250.0, -4.5, 1.3), 0);
     processor.removeListener (&recorder);
 
-    // Eight complete gestures: freq, gain, q, on, type, slope, place, used (indices within band 0).
-    const int order[] { 0, 1, 2, 3, 5, 6, 7, 4 };
-    ASSERT_EQ (recorder.events.size(), 24);
-    for (int i = 0; i < 8; ++i)
+    // Fourteen complete gestures: freq, gain, q, on, type, slope, place, the dynamic six (after
+    // "output" and "bypass"), and used last (host indices of band 0).
+    const int order[] { 0, 1, 2, 3, 5, 6, 7, 98, 99, 100, 101, 102, 103, 4 };
+    ASSERT_EQ (recorder.events.size(), 42);
+    for (int i = 0; i < 14; ++i)
     {
         EXPECT_EQ (recorder.events[i * 3], "begin " + juce::String (order[i]));
         EXPECT_EQ (recorder.events[i * 3 + 1], "set " + juce::String (order[i]));
@@ -193,7 +194,38 @@ TEST (BusesLayout, MonoAndStereoInEqualOutOnly)
         SCOPED_TRACE ((c.in.getDescription() + " -> " + c.out.getDescription()).toStdString());
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (c.in);
+        layout.inputBuses.add (juce::AudioChannelSet::disabled()); // no side-chain
         layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted);
+    }
+}
+
+// The side-chain is a second input that hosts may leave out, or connect as mono or stereo whatever
+// the main buses are.
+TEST (BusesLayout, TheSideChainIsOptionalMonoOrStereo)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { Set main; Set side; bool accepted; };
+    const Case cases[] {
+        { Set::stereo(), Set::disabled(), true },
+        { Set::stereo(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::create5point1(), false },
+        { Set::create5point1(), Set::stereo(), false },
+    };
+
+    EQProcessor processor;
+    EXPECT_EQ (processor.getBus (true, 1)->getName(), "Side-chain");
+    EXPECT_FALSE (processor.getBus (true, 1)->isEnabledByDefault());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.main.getDescription() + " with side-chain " + c.side.getDescription()).toStdString());
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.main);
+        layout.inputBuses.add (c.side);
+        layout.outputBuses.add (c.main);
         EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted);
     }
 }
@@ -209,7 +241,7 @@ TEST (Identity, ProcessorAnswersAsAnEffect)
     EXPECT_TRUE (processor.hasEditor());
     ASSERT_NE (processor.getBypassParameter(), nullptr);
     EXPECT_EQ (processor.getBypassParameter(), processor.parameterState().getParameter ("bypass"));
-    EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 2) << "the side-chain is off until a host connects it";
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");

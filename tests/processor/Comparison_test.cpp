@@ -28,14 +28,15 @@ float valueThatDrifts (const juce::RangedAudioParameter& parameter, float start)
     return start;
 }
 
-// Every parameter but bypass at a value a drag could leave; on the skewed ranges, one that drifts.
+// Every parameter but bypass at a value a drag could leave; on the unstepped skewed ranges, one that drifts.
 void scatterValues (EQProcessor& processor, juce::int64 seed)
 {
     juce::Random random (seed);
     for (auto* p : processor.getParameters())
     {
         auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*p);
-        const bool skewed = ranged.getNormalisableRange().skew != 1.0f;
+        // A range with a step snaps every value onto it, so only the unstepped skewed ones can drift.
+        const bool skewed = ranged.getNormalisableRange().skew != 1.0f && ranged.getNormalisableRange().interval == 0.0f;
         const float value = skewed ? valueThatDrifts (ranged, 0.2f + 0.15f * random.nextFloat()) : random.nextFloat();
         if (p != processor.getBypassParameter())
             p->setValueNotifyingHost (value);
@@ -184,6 +185,9 @@ TEST (Comparison, StoredValuesAreKeptWithinTheirRangesAndMissingOnesTakenFromThe
     comparison->setAttribute ("b1type", "2.6");
     comparison->setAttribute ("b2gain", "nan");
     comparison->setAttribute ("b3slope", "12 dB");
+    comparison->setAttribute ("b5thresh", "-1e9");
+    comparison->setAttribute ("b5attack", "inf");
+    comparison->setAttribute ("b5detector", "7");
     comparison->removeAttribute ("output");
     // A second element is dropped, and none of them reaches the parameters.
     auto* second = new juce::XmlElement (*comparison);
@@ -204,9 +208,12 @@ TEST (Comparison, StoredValuesAreKeptWithinTheirRangesAndMissingOnesTakenFromThe
     EXPECT_EQ (other.bands[3][paramIndex (BandParam::slope)], heldValue (processor.bandParameter (3, BandParam::slope)));
     EXPECT_EQ (other.outputDb, heldValue (*processor.parameterState().getParameter ("output")));
     EXPECT_EQ (other.bands[4], source.getProgramState().comparison.other.bands[4]);
+    EXPECT_EQ (other.bands[5][paramIndex (BandParam::threshold)], -80.0f);
+    EXPECT_EQ (other.bands[5][paramIndex (BandParam::attack)], heldValue (processor.bandParameter (5, BandParam::attack)));
+    EXPECT_EQ (other.bands[5][paramIndex (BandParam::detector)], 2.0f);
 
     const auto saved = unpack (saveState (processor));
-    EXPECT_EQ (saved->getNumChildElements(), 99);
+    EXPECT_EQ (saved->getNumChildElements(), 171);
     EXPECT_EQ (saved->getChildByName ("COMPARISON")->getStringAttribute ("b0freq"), "20000.0");
 }
 } // namespace velqor

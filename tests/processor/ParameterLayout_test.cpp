@@ -43,6 +43,20 @@ const std::vector<Expected>& bandTable()
     return table;
 }
 
+// The dynamic part of each band, appended after "bypass" with version hint 3.
+const std::vector<Expected>& dynamicTable()
+{
+    static const std::vector<Expected> table {
+        { "dyn", "Dynamic", Kind::Bool, 0, 0, 0, 0, "", false, {}, 0.0f },
+        { "thresh", "Threshold", Kind::Float, -80.0f, 0.0f, 0.01f, 1.0f, "dB", false, {}, -30.0f },
+        { "range", "Range", Kind::Float, -24.0f, 24.0f, 0.01f, 1.0f, "dB", false, {}, -6.0f },
+        { "attack", "Attack", Kind::Float, 0.5f, 500.0f, 0.01f, 0.1749349f, "ms", false, {}, 10.0f },
+        { "release", "Release", Kind::Float, 5.0f, 5000.0f, 0.1f, 0.1958342f, "ms", false, {}, 150.0f },
+        { "detector", "Detector", Kind::Choice, 0, 0, 0, 0, "", false, { "Own range", "Whole input", "Side-chain" }, 0.0f },
+    };
+    return table;
+}
+
 void expectParameter (const juce::AudioProcessorParameter* parameter, const juce::String& id, const juce::String& name,
                       const Expected& e, float defaultValue, int versionHint)
 {
@@ -91,7 +105,7 @@ TEST (ParameterLayout, EveryParameterInOrderWithItsContract)
 {
     EQProcessor processor;
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), 98);
+    ASSERT_EQ (parameters.size(), 170);
 
     for (int b = 0; b < 12; ++b)
     {
@@ -110,6 +124,47 @@ TEST (ParameterLayout, EveryParameterInOrderWithItsContract)
     const Expected bypass { "", "", Kind::Bool, 0, 0, 0, 0, "", true, {}, 0.0f };
     expectParameter (parameters[96], "output", "Output", output, 0.0f, 1);
     expectParameter (parameters[97], "bypass", "Bypass", bypass, 0.0f, 1);
+
+    for (int b = 0; b < 12; ++b)
+    {
+        for (int p = 0; p < 6; ++p)
+        {
+            const auto& e = dynamicTable()[static_cast<size_t> (p)];
+            const auto id = "b" + juce::String (b) + e.suffix;
+            const auto name = "Band " + juce::String (b + 1) + " " + e.word;
+            expectParameter (parameters[98 + b * 6 + p], id, name, e, e.defaultValue, 3);
+        }
+    }
+}
+
+// Host indices and band parameters map both ways, with the dynamic six after "output" and "bypass".
+TEST (ParameterLayout, HostIndicesOfBandParameters)
+{
+    struct Case
+    {
+        int band;
+        BandParam parameter;
+        int index;
+    };
+    const Case cases[] { { 0, BandParam::freq, 0 },        { 0, BandParam::place, 7 },      { 11, BandParam::place, 95 },
+                         { 0, BandParam::dynamic, 98 },    { 0, BandParam::detector, 103 }, { 1, BandParam::dynamic, 104 },
+                         { 11, BandParam::detector, 169 } };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (hostParameterIndex (c.band, c.parameter), c.index);
+        int band = -1;
+        BandParam parameter {};
+        ASSERT_TRUE (bandParameterAt (c.index, band, parameter)) << c.index;
+        EXPECT_EQ (band, c.band);
+        EXPECT_EQ (parameter, c.parameter);
+    }
+
+    for (const int notABand : { -1, 96, 97, 170 })
+    {
+        int band = -1;
+        BandParam parameter {};
+        EXPECT_FALSE (bandParameterAt (notABand, band, parameter)) << notABand;
+    }
 }
 
 TEST (ParameterLayout, HostTextsAreTheFrameworkDefaults)

@@ -172,10 +172,11 @@ TEST (Programs, APresetIsWrittenAsOneGesturePerParameterEachBandTurnedOnLast)
     };
     for (int b = 0; b < kNumBands; ++b)
         for (const auto p : { BandParam::freq, BandParam::gain, BandParam::q, BandParam::on, BandParam::type, BandParam::slope,
-                              BandParam::place, BandParam::used })
-            add (b * kParametersPerBand + static_cast<int> (p));
+                              BandParam::place, BandParam::dynamic, BandParam::threshold, BandParam::range, BandParam::attack,
+                              BandParam::release, BandParam::detector, BandParam::used })
+            add (hostParameterIndex (b, p));
     const int outputIndex = processor.parameterState().getParameter ("output")->getParameterIndex();
-    ASSERT_EQ (outputIndex, kNumBands * kParametersPerBand);
+    ASSERT_EQ (outputIndex, 96);
     add (outputIndex);
     EXPECT_EQ (recorder.events, expected);
 }

@@ -90,12 +90,12 @@ TEST (SavedState, NewInstanceWritesItsSettingsThenEveryParameterThenTheCompariso
 
     // A is live and B is the same as A: every parameter but bypass at its default.
     const auto values = childValues (*xml);
-    ASSERT_EQ (xml->getNumChildElements(), 99);
-    const auto* comparison = xml->getChildElement (98);
+    ASSERT_EQ (xml->getNumChildElements(), 171);
+    const auto* comparison = xml->getChildElement (170);
     ASSERT_EQ (comparison->getTagName(), "COMPARISON");
     EXPECT_EQ (comparison->getStringAttribute ("live"), "0");
     EXPECT_EQ (comparison->getStringAttribute ("preset"), "-1");
-    EXPECT_EQ (comparison->getNumAttributes(), 2 + 97);
+    EXPECT_EQ (comparison->getNumAttributes(), 2 + 169);
     for (auto* p : processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
@@ -109,7 +109,7 @@ TEST (SavedState, NewInstanceWritesItsSettingsThenEveryParameterThenTheCompariso
             EXPECT_FLOAT_EQ (static_cast<float> (comparison->getDoubleAttribute (ranged->paramID)), defaultValue) << ranged->paramID;
         }
     }
-    for (int i = 0; i < 98; ++i)
+    for (int i = 0; i < 170; ++i)
         EXPECT_EQ (xml->getChildElement (i)->getTagName(), "PARAM");
 }
 

@@ -18,9 +18,9 @@ public:
     AudioRig (double rate, int channels, int block = 512) : sampleRate (rate), numChannels (channels), blockSize (block)
     {
         const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
+        auto layout = processor.getBusesLayout();
+        layout.inputBuses.getReference (0) = set;
+        layout.outputBuses.getReference (0) = set;
         processor.setBusesLayout (layout);
         processor.prepareToPlay (sampleRate, blockSize);
     }
