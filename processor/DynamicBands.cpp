@@ -12,33 +12,52 @@ using namespace engine;
 
 namespace
 {
-// Below this change the gain section keeps its coefficients: a step of a ten-thousandth of a dB
-// is far below hearing, and a band resting in its knee would otherwise be redesigned every sample.
+// Below this change the gain section keeps its design: a step of a ten-thousandth of a dB is far
+// below hearing, and a band resting at its set gain or at its full range is not redesigned at all.
 constexpr double kRedesignDb = 1.0e-4;
 
-// What a change of shape, placement, frequency or Q means for the detector and the gain section.
+// Two detector lanes at a time: every x86-64 processor runs them as one instruction.
+typedef double Pair __attribute__ ((vector_size (16)));
+
+Pair loadPair (const double* p) noexcept { return *reinterpret_cast<const Pair*> (p); }
+void storePair (double* p, Pair v) noexcept { *reinterpret_cast<Pair*> (p) = v; }
+
 bool sameDesign (const BandSettings& a, const BandSettings& b) noexcept
 {
     return a.type == b.type && a.place == b.place && a.freq == b.freq && a.q == b.q && a.used == b.used;
+}
+
+void addStep (BiquadSection& section, const BiquadCoefficients& step) noexcept
+{
+    section.b0 += step.b0;
+    section.b1 += step.b1;
+    section.b2 += step.b2;
+    section.a1 += step.a1;
+    section.a2 += step.a2;
 }
 } // namespace
 
 void DynamicBands::prepare (double rate) noexcept
 {
     sampleRate = rate;
-    smoothing = 1.0 - std::exp (-1.0 / (0.02 * sampleRate));
-    for (auto& band : bands)
+    for (int j = 0; j < kNumBands; ++j)
     {
         // Everything starts again: the next targets turn the dynamic bands on afresh.
-        band.active = false;
-        band.designed = false;
-        clearState (band);
+        auto& band = bands[static_cast<size_t> (j)];
+        band.active = band.designed = band.ramping = false;
+        clearState (j);
         band.levelDb = dynamics::kSilenceDb;
-        band.offsetDb = band.designedOffsetDb = 0.0;
-        band.thresholdDb = band.settings.thresholdDb;
-        band.rangeDb = band.settings.rangeDb;
+        band.offsetDb = band.designedOffsetDb = band.peakPower = 0.0;
+    }
+    for (int k = 0; k < kDetectorLanes; ++k)
+    {
+        detectors.b0[k] = 1.0;
+        detectors.b1[k] = detectors.b2[k] = detectors.a1[k] = detectors.a2[k] = 0.0;
+        detectors.x[k] = detectors.power[k] = 0.0;
     }
     running = 0;
+    detectorLanes = 0;
+    controlCounter = 0;
 }
 
 void DynamicBands::setTargets (const BandSnapshot& targets) noexcept
@@ -53,62 +72,82 @@ void DynamicBands::setTargets (const BandSnapshot& targets) noexcept
             // A band turned dynamic starts from its settings and a detector that has heard nothing.
             band.thresholdDb = settings.thresholdDb;
             band.rangeDb = settings.rangeDb;
-            for (auto& detector : band.detector)
-                detector.z1 = detector.z2 = 0.0;
+            detectors.z1[2 * j] = detectors.z2[2 * j] = detectors.z1[2 * j + 1] = detectors.z2[2 * j + 1] = 0.0;
         }
+        if (settings.source != band.settings.source)
+            band.designed = false; // the detector's filter follows what it listens to
         if (settings.attackMs != band.settings.attackMs || ! band.active)
             band.attack = dynamics::followerCoefficient (settings.attackMs, sampleRate);
         if (settings.releaseMs != band.settings.releaseMs || ! band.active)
             band.release = dynamics::followerCoefficient (settings.releaseMs, sampleRate);
+        // Threshold and range glide over about 20 ms, so automating them does not click.
+        band.smoothing = dynamics::followerCoefficient (20.0, sampleRate);
         band.settings = settings;
         band.active = active;
         if (active)
             running |= 1u << j;
+        if (! active)
+            detectors.x[2 * j] = detectors.x[2 * j + 1] = 0.0;
     }
+    detectorLanes = 0;
+    for (int j = 0; j < kNumBands; ++j)
+        if ((running & (1u << j)) != 0)
+            detectorLanes = 2 * (j + 1);
 }
 
 void DynamicBands::follow (const BandSnapshot& sounding) noexcept
 {
     for (size_t j = 0; j < bands.size(); ++j)
         if ((running & (1u << j)) != 0 && ! (bands[j].designed && sameDesign (bands[j].designedFor, sounding[j])))
-            design (bands[j], sounding[j]);
+            design (static_cast<int> (j), sounding[j]);
 }
 
-void DynamicBands::design (Band& band, const BandSettings& sounding) noexcept
+void DynamicBands::design (int j, const BandSettings& sounding) noexcept
 {
+    auto& band = bands[static_cast<size_t> (j)];
     const bool newShape = ! band.designed || band.designedFor.type != sounding.type || band.designedFor.place != sounding.place || ! sounding.used;
     if (newShape)
     {
         // Another shape or placement starts afresh: the engine has faded the band out for it.
-        clearState (band);
+        clearState (j);
         band.offsetDb = band.designedOffsetDb = 0.0;
     }
 
+    const bool filtered = band.settings.source != DynamicSource::WholeInput;
     const auto detector = designBand (dynamics::detectorBand (sounding), sampleRate);
-    for (auto& section : band.detector)
-        section.setCoefficients (detector.numSections > 0 ? detector.sections[0] : BiquadCoefficients {});
+    const auto c = filtered && detector.numSections > 0 ? detector.sections[0] : BiquadCoefficients {};
+    for (int k = 2 * j; k < 2 * j + 2; ++k)
+    {
+        detectors.b0[k] = c.b0;
+        detectors.b1[k] = c.b1;
+        detectors.b2[k] = c.b2;
+        detectors.a1[k] = c.a1;
+        detectors.a2[k] = c.a2;
+    }
 
     band.designedFor = sounding;
     band.designed = true;
     band.numGainSections = 0;
-    if (prepareGainDesign (sounding, sampleRate, band.gainDesign))
-        designGain (band);
-}
+    band.ramping = false;
+    if (! prepareGainDesign (sounding, sampleRate, band.gainDesign))
+        return;
 
-void DynamicBands::designGain (Band& band) noexcept
-{
     finishGainDesign (band.gainDesign, band.offsetDb, scratch);
     band.numGainSections = scratch.numSections;
     for (size_t s = 0; s < static_cast<size_t> (scratch.numSections); ++s)
+    {
+        band.designedGain[s] = scratch.sections[s];
         for (auto& section : band.gainSections[s])
             section.setCoefficients (scratch.sections[s]);
+    }
     band.designedOffsetDb = band.offsetDb;
 }
 
-void DynamicBands::clearState (Band& band) noexcept
+void DynamicBands::clearState (int j) noexcept
 {
-    for (auto& section : band.detector)
-        section.z1 = section.z2 = 0.0;
+    auto& band = bands[static_cast<size_t> (j)];
+    for (int k = 2 * j; k < 2 * j + 2; ++k)
+        detectors.z1[k] = detectors.z2[k] = 0.0;
     for (auto& channels : band.gainSections)
         for (auto& section : channels)
             section.z1 = section.z2 = 0.0;
@@ -121,63 +160,129 @@ void DynamicBands::setSideChain (const float* const* channels, int numChannels) 
     sideChannels = side != nullptr ? numChannels : 0;
 }
 
-double DynamicBands::detectedPower (Band& band, int index, double dryLeft, double dryRight, bool stereo) noexcept
-{
-    const auto source = band.settings.source;
-    const bool wholeInput = source == DynamicSource::WholeInput;
-    const auto hear = [&band, wholeInput] (int channel, double x)
-    {
-        return wholeInput ? x : band.detector[static_cast<size_t> (channel)].process (x);
-    };
-
-    // A side-chain is heard whole, both of its channels; without one, a band set to it hears its own range.
-    if (source == DynamicSource::SideChain && sideChannels > 0)
-    {
-        const double l = hear (0, side[0][index]);
-        const double r = sideChannels > 1 ? hear (1, side[1][index]) : l;
-        return std::max (l * l, r * r);
-    }
-
-    const auto place = stereo ? band.designedFor.place : StereoPlacement::Left;
-    if (place == StereoPlacement::Stereo)
-    {
-        const double l = hear (0, dryLeft);
-        const double r = hear (1, dryRight);
-        return std::max (l * l, r * r);
-    }
-    const double x = hear (0, signalOf (place, dryLeft, dryRight));
-    return x * x;
-}
-
-void DynamicBands::processFrame (int index, double dryLeft, double dryRight, double& left, double& right, bool stereo,
-                                 const std::array<double, kNumBands>& mix) noexcept
+void DynamicBands::controlStep() noexcept
 {
     for (size_t j = 0; j < bands.size(); ++j)
     {
         if ((running & (1u << j)) == 0)
             continue;
         auto& band = bands[j];
-        if (! band.designed)
-            continue;
 
         // A band that stopped being dynamic hears silence, so its gain returns at the release's pace.
-        const double inputDb = band.active ? dynamics::powerDb (detectedPower (band, index, dryLeft, dryRight, stereo)) : dynamics::kSilenceDb;
+        const double inputDb = band.active ? dynamics::powerDb (band.peakPower) : dynamics::kSilenceDb;
+        band.peakPower = 0.0;
         band.levelDb = dynamics::followLevel (band.levelDb, inputDb, band.attack, band.release);
-        band.thresholdDb = rampTowards (band.thresholdDb, band.settings.thresholdDb, smoothing);
-        band.rangeDb = rampTowards (band.rangeDb, band.settings.rangeDb, smoothing);
+        if (band.thresholdDb != band.settings.thresholdDb)
+            band.thresholdDb = rampTowards (band.thresholdDb, band.settings.thresholdDb, band.smoothing);
+        if (band.rangeDb != band.settings.rangeDb)
+            band.rangeDb = rampTowards (band.rangeDb, band.settings.rangeDb, band.smoothing);
         band.offsetDb = dynamics::gainOffsetDb (band.levelDb, band.thresholdDb, band.rangeDb);
 
-        if (band.numGainSections == 0 || (band.offsetDb == 0.0 && band.sectionIdle))
+        if (band.designed && band.numGainSections > 0)
+            rampGain (band);
+    }
+}
+
+void DynamicBands::rampGain (Band& band) noexcept
+{
+    const auto numSections = static_cast<size_t> (band.numGainSections);
+    if (band.ramping)
+    {
+        // The last ramp has ended: the sections take its design exactly, free of rounding.
+        for (size_t s = 0; s < numSections; ++s)
+            for (auto& section : band.gainSections[s])
+                section.setCoefficients (band.designedGain[s]);
+        band.ramping = false;
+    }
+
+    const double change = std::abs (band.offsetDb - band.designedOffsetDb);
+    if (! (change > kRedesignDb || (band.offsetDb == 0.0 && band.designedOffsetDb != 0.0)))
+        return;
+
+    finishGainDesign (band.gainDesign, band.offsetDb, scratch);
+    if (scratch.numSections != band.numGainSections)
+        return; // a design that is not finite keeps the last one
+    constexpr double perSample = 1.0 / dynamics::kControlInterval;
+    for (size_t s = 0; s < numSections; ++s)
+    {
+        const auto& from = band.gainSections[s][0];
+        const auto& to = scratch.sections[s];
+        band.designedGain[s] = to;
+        band.gainStep[s] = { (to.b0 - from.b0) * perSample, (to.b1 - from.b1) * perSample, (to.b2 - from.b2) * perSample,
+                             (to.a1 - from.a1) * perSample, (to.a2 - from.a2) * perSample };
+    }
+    band.designedOffsetDb = band.offsetDb;
+    band.ramping = true;
+    band.sectionIdle = false;
+}
+
+void DynamicBands::gatherDetectorInputs (int index, double dryLeft, double dryRight, bool stereo) noexcept
+{
+    const bool sideChain = sideChannels > 0;
+    for (size_t j = 0; j < bands.size(); ++j)
+    {
+        const auto& band = bands[j];
+        if ((running & (1u << j)) == 0 || ! band.active)
             continue;
-        band.sectionIdle = false;
-        if (std::abs (band.offsetDb - band.designedOffsetDb) > kRedesignDb || (band.offsetDb == 0.0 && band.designedOffsetDb != 0.0))
-            designGain (band);
+        double* x = detectors.x + 2 * j;
+
+        // A side-chain is heard whole, both of its channels; without one, a band set to it hears its own range.
+        if (sideChain && band.settings.source == DynamicSource::SideChain)
+        {
+            x[0] = side[0][index];
+            x[1] = sideChannels > 1 ? static_cast<double> (side[1][index]) : x[0];
+            continue;
+        }
+        const auto place = stereo ? band.designedFor.place : StereoPlacement::Left;
+        const bool both = place == StereoPlacement::Stereo;
+        x[0] = both ? dryLeft : signalOf (place, dryLeft, dryRight);
+        x[1] = both ? dryRight : 0.0;
+    }
+}
+
+void DynamicBands::runDetectors() noexcept
+{
+    auto& d = detectors;
+    for (int k = 0; k < detectorLanes; k += 2)
+    {
+        const Pair x = loadPair (d.x + k);
+        const Pair y = loadPair (d.b0 + k) * x + loadPair (d.z1 + k);
+        storePair (d.z1 + k, loadPair (d.b1 + k) * x - loadPair (d.a1 + k) * y + loadPair (d.z2 + k));
+        storePair (d.z2 + k, loadPair (d.b2 + k) * x - loadPair (d.a2 + k) * y);
+        storePair (d.power + k, y * y);
+    }
+}
+
+void DynamicBands::processFrame (int index, double dryLeft, double dryRight, double& left, double& right, bool stereo,
+                                 const std::array<double, kNumBands>& mix) noexcept
+{
+    if (controlCounter == 0)
+        controlStep();
+    controlCounter = (controlCounter + 1) % dynamics::kControlInterval;
+
+    gatherDetectorInputs (index, dryLeft, dryRight, stereo);
+    runDetectors();
+
+    for (size_t j = 0; j < bands.size(); ++j)
+    {
+        if ((running & (1u << j)) == 0)
+            continue;
+        auto& band = bands[j];
+        if (band.active)
+            band.peakPower = std::max ({ band.peakPower, detectors.power[2 * j], detectors.power[2 * j + 1] });
+        if (band.numGainSections == 0 || band.sectionIdle)
+            continue;
+
+        const int count = band.numGainSections;
+        auto& sections = band.gainSections;
+        if (band.ramping)
+            for (size_t s = 0; s < static_cast<size_t> (count); ++s)
+                for (auto& section : sections[s])
+                    addStep (section, band.gainStep[s]);
 
         const double bandMix = mix[j];
         if (bandMix <= kSilentMix)
             continue;
-        const int count = band.numGainSections;
-        auto& sections = band.gainSections;
         placeBand (band.designedFor.place, stereo, left, right,
                    [&sections, count] (int channel, double x)
                    {
@@ -196,18 +301,18 @@ void DynamicBands::finishBlock() noexcept
         if ((running & (1u << j)) == 0)
             continue;
         auto& band = bands[j];
+        auto& d = detectors;
 
         // One non-finite sample would ring in a recursive state for ever.
-        double sum = band.levelDb;
-        for (const auto& section : band.detector)
-            sum += section.z1 + section.z2;
+        double sum = band.levelDb + band.peakPower + d.z1[2 * j] + d.z2[2 * j] + d.z1[2 * j + 1] + d.z2[2 * j + 1];
         for (const auto& channels : band.gainSections)
             for (const auto& section : channels)
                 sum += section.z1 + section.z2;
         if (! std::isfinite (sum))
         {
-            clearState (band);
+            clearState (static_cast<int> (j));
             band.levelDb = dynamics::kSilenceDb;
+            band.peakPower = 0.0;
         }
 
         bool ringing = false;
@@ -217,18 +322,29 @@ void DynamicBands::finishBlock() noexcept
                 section.flushTinyState();
                 ringing = ringing || section.z1 != 0.0 || section.z2 != 0.0;
             }
-        for (auto& section : band.detector)
-            section.flushTinyState();
+        for (size_t k = 2 * j; k < 2 * j + 2; ++k)
+        {
+            if (std::abs (d.z1[k]) < 1e-25)
+                d.z1[k] = 0.0;
+            if (std::abs (d.z2[k]) < 1e-25)
+                d.z2[k] = 0.0;
+        }
 
-        band.sectionIdle = band.offsetDb == 0.0 && band.designedOffsetDb == 0.0 && ! ringing;
+        const bool atSetGain = band.offsetDb == 0.0 && band.designedOffsetDb == 0.0 && ! band.ramping;
+        band.sectionIdle = band.sectionIdle || (atSetGain && ! ringing);
 
         // A band that is no longer dynamic stops once its gain is back and its section has gone quiet.
-        if (! band.active && band.offsetDb == 0.0 && ! ringing)
+        if (! band.active && atSetGain && ! ringing)
         {
             running &= ~(1u << j);
             band.levelDb = dynamics::kSilenceDb;
         }
     }
+
+    detectorLanes = 0;
+    for (int j = 0; j < kNumBands; ++j)
+        if ((running & (1u << j)) != 0)
+            detectorLanes = 2 * (j + 1);
 }
 
 DynamicReading DynamicBands::reading (int band) const noexcept

@@ -15,8 +15,9 @@ namespace velqor
 // section of the band's own shape, at the gain the detector calls for, follows the cascade. With
 // no band dynamic nothing here runs, so such bands sound exactly as without it.
 //
-// The gain section's coefficients are worked out again whenever its gain moves, every sample while
-// it moves; what does not depend on the gain (sine, cosine, Q) is kept.
+// Every dynamics::kControlInterval samples the level follows the loudest detector power since the
+// last step and the gain section is designed for the gain then reached, keeping what does not
+// depend on the gain (sine, cosine, Q); its coefficients move there in equal steps, one a sample.
 class DynamicBands
 {
 public:
@@ -50,24 +51,41 @@ private:
         // What the detector and the gain design were made for.
         BandSettings designedFor {};
         bool designed = false;
-        std::array<BiquadSection, 2> detector {};
         GainDesign gainDesign;
-        std::array<std::array<BiquadSection, 2>, 2> gainSections {}; // [section][channel]
+        // The gain sections as they run ([section][channel]), the design they move to, and their
+        // step per sample.
+        std::array<std::array<BiquadSection, 2>, 2> gainSections {};
+        std::array<BiquadCoefficients, 2> designedGain {}, gainStep {};
         int numGainSections = 0;
+        bool ramping = false;
         bool sectionIdle = true; // at 0 dB with no state left: the gain section is skipped
-        double attack = 1.0, release = 1.0;
+        double attack = 1.0, release = 1.0, smoothing = 1.0; // per control step
         double thresholdDb = -30.0, rangeDb = 0.0;
         double levelDb = -120.0, offsetDb = 0.0, designedOffsetDb = 0.0;
+        double peakPower = 0.0; // the loudest detector power since the last control step
     };
 
-    void design (Band& band, const BandSettings& sounding) noexcept;
-    void designGain (Band& band) noexcept;
-    static void clearState (Band& band) noexcept;
-    double detectedPower (Band& band, int index, double dryLeft, double dryRight, bool stereo) noexcept;
+    // The detectors of all bands side by side, band j in lanes 2j and 2j + 1 (its two channels, or
+    // its one signal and silence), so that one pass of plain loops runs them all.
+    static constexpr int kDetectorLanes = 2 * kNumBands;
+    struct Detectors
+    {
+        alignas (16) double b0[kDetectorLanes], b1[kDetectorLanes], b2[kDetectorLanes], a1[kDetectorLanes], a2[kDetectorLanes];
+        alignas (16) double z1[kDetectorLanes], z2[kDetectorLanes], x[kDetectorLanes], power[kDetectorLanes];
+    };
+
+    void design (int band, const BandSettings& sounding) noexcept;
+    void controlStep() noexcept;
+    void rampGain (Band& band) noexcept;
+    void clearState (int band) noexcept;
+    void gatherDetectorInputs (int index, double dryLeft, double dryRight, bool stereo) noexcept;
+    void runDetectors() noexcept;
 
     std::array<Band, kNumBands> bands {};
+    Detectors detectors {};
+    int detectorLanes = 0; // lanes up to the last running band's
     double sampleRate = 48000.0;
-    double smoothing = 0.002; // threshold and range changes glide with it, so automating them does not click
+    int controlCounter = 0;
     const float* const* side = nullptr;
     int sideChannels = 0;
     std::uint32_t running = 0; // bit j: band j's detector or gain section has work to do

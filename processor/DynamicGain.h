@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace velqor
 {
@@ -37,19 +39,48 @@ inline double gainOffsetDb (double levelDb, double thresholdDb, double rangeDb) 
     return rangeDb * kneePosition (levelDb, thresholdDb);
 }
 
-// The per-sample coefficient of a one-pole follower whose time constant is timeMs.
-inline double followerCoefficient (double timeMs, double sampleRate) noexcept
+// The level follows, and the band's gain is designed, once every this many samples; in between
+// the gain section's coefficients move in equal steps from one design to the next, so the gain
+// still changes on every sample. A control step every 1/6 ms is far quicker than the fastest attack.
+inline constexpr int kControlInterval = 8;
+
+// The coefficient of a one-pole follower whose time constant is timeMs, for steps of `samples`.
+inline double followerCoefficient (double timeMs, double sampleRate, int samples = kControlInterval) noexcept
 {
-    return 1.0 - std::exp (-1000.0 / (std::max (timeMs, 0.01) * sampleRate));
+    return 1.0 - std::exp (-1000.0 * samples / (std::max (timeMs, 0.01) * sampleRate));
 }
 
-// A sample's power on the dB scale, never below silence.
+// A power on the dB scale, never below silence nor above +200 dB; within 1e-5 dB of
+// 10 log10 (power). Worked out from the binary exponent and a short series for the mantissa,
+// since the detectors need it for every band many thousand times a second.
 inline double powerDb (double power) noexcept
 {
-    return power > 1.0e-12 ? 10.0 * std::log10 (power) : kSilenceDb;
+    if (! (power > 1.0e-12))
+        return kSilenceDb;
+    power = std::min (power, 1.0e20);
+
+    std::uint64_t bits;
+    std::memcpy (&bits, &power, sizeof bits);
+    int exponent = static_cast<int> ((bits >> 52) & 0x7ff) - 1023;
+    bits = (bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;
+    double mantissa;
+    std::memcpy (&mantissa, &bits, sizeof mantissa);
+    if (mantissa > 1.4142135623730951) // around 1, where the series converges fastest
+    {
+        mantissa *= 0.5;
+        ++exponent;
+    }
+
+    // ln m = 2 (t + t^3/3 + t^5/5 + ...), t = (m - 1) / (m + 1), |t| < 0.172
+    const double t = (mantissa - 1.0) / (mantissa + 1.0);
+    const double t2 = t * t;
+    const double lnMantissa = 2.0 * t * (1.0 + t2 * (1.0 / 3.0 + t2 * (1.0 / 5.0 + t2 * (1.0 / 7.0 + t2 * (1.0 / 9.0)))));
+    constexpr double dbPerLn = 4.342944819032518;  // 10 / ln 10
+    constexpr double dbPerOctave = 3.0102999566398120; // 10 log10 2
+    return exponent * dbPerOctave + lnMantissa * dbPerLn;
 }
 
-// One step of the level follower on the dB scale: rising with the attack's coefficient, falling
+// One control step of the level follower on the dB scale: rising with the attack's coefficient, falling
 // with the release's.
 inline double followLevel (double levelDb, double inputDb, double attack, double release) noexcept
 {
