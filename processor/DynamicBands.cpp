@@ -17,7 +17,7 @@ namespace
 constexpr double kRedesignDb = 1.0e-4;
 
 // Two detector lanes at a time: every x86-64 processor runs them as one instruction.
-typedef double Pair __attribute__ ((vector_size (16)));
+using dynamics::Pair;
 
 Pair loadPair (const double* p) noexcept { return *reinterpret_cast<const Pair*> (p); }
 void storePair (double* p, Pair v) noexcept { *reinterpret_cast<Pair*> (p) = v; }
@@ -27,13 +27,13 @@ bool sameDesign (const BandSettings& a, const BandSettings& b) noexcept
     return a.type == b.type && a.place == b.place && a.freq == b.freq && a.q == b.q && a.used == b.used;
 }
 
-void addStep (BiquadSection& section, const BiquadCoefficients& step) noexcept
+void addStep (BiquadCoefficients& c, const BiquadCoefficients& step) noexcept
 {
-    section.b0 += step.b0;
-    section.b1 += step.b1;
-    section.b2 += step.b2;
-    section.a1 += step.a1;
-    section.a2 += step.a2;
+    c.b0 += step.b0;
+    c.b1 += step.b1;
+    c.b2 += step.b2;
+    c.a1 += step.a1;
+    c.a2 += step.a2;
 }
 } // namespace
 
@@ -47,17 +47,18 @@ void DynamicBands::prepare (double rate) noexcept
         band.active = band.designed = band.ramping = false;
         clearState (j);
         band.levelDb = dynamics::kSilenceDb;
-        band.offsetDb = band.designedOffsetDb = band.peakPower = 0.0;
+        band.offsetDb = band.designedOffsetDb = 0.0;
+        detectors.fromDry[j] = false;
     }
     for (int k = 0; k < kDetectorLanes; ++k)
     {
         detectors.b0[k] = 1.0;
         detectors.b1[k] = detectors.b2[k] = detectors.a1[k] = detectors.a2[k] = 0.0;
-        detectors.x[k] = detectors.power[k] = 0.0;
+        detectors.x[k] = detectors.peak[k] = 0.0;
     }
     running = 0;
-    detectorLanes = 0;
     controlCounter = 0;
+    updateMasks();
 }
 
 void DynamicBands::setTargets (const BandSnapshot& targets) noexcept
@@ -86,26 +87,56 @@ void DynamicBands::setTargets (const BandSnapshot& targets) noexcept
         band.active = active;
         if (active)
             running |= 1u << j;
-        if (! active)
-            detectors.x[2 * j] = detectors.x[2 * j + 1] = 0.0;
     }
-    detectorLanes = 0;
-    for (int j = 0; j < kNumBands; ++j)
-        if ((running & (1u << j)) != 0)
-            detectorLanes = 2 * (j + 1);
+    updateMasks();
 }
 
-void DynamicBands::follow (const BandSnapshot& sounding) noexcept
+void DynamicBands::updateMasks() noexcept
 {
-    for (size_t j = 0; j < bands.size(); ++j)
-        if ((running & (1u << j)) != 0 && ! (bands[j].designed && sameDesign (bands[j].designedFor, sounding[j])))
-            design (static_cast<int> (j), sounding[j]);
+    detectorLanes = 0;
+    gathered = sounding = 0;
+    const bool sideChain = sideChannels > 0;
+    for (int j = 0; j < kNumBands; ++j)
+    {
+        const auto& band = bands[static_cast<size_t> (j)];
+        const auto bit = 1u << j;
+        auto& fromDry = detectors.fromDry[j];
+        fromDry = false;
+        if ((running & bit) == 0)
+            continue;
+
+        detectorLanes = 2 * (j + 1);
+        if (band.numGainSections > 0 && ! band.sectionIdle)
+            sounding |= bit;
+        if (! band.active)
+        {
+            detectors.x[2 * j] = detectors.x[2 * j + 1] = 0.0;
+            continue;
+        }
+        const bool hearsSideChain = sideChain && band.settings.source == DynamicSource::SideChain;
+        fromDry = ! hearsSideChain && stereoBlock && band.designedFor.place == StereoPlacement::Stereo;
+        if (! fromDry)
+            gathered |= bit;
+    }
 }
 
-void DynamicBands::design (int j, const BandSettings& sounding) noexcept
+void DynamicBands::follow (const BandSnapshot& current) noexcept
+{
+    bool changed = false;
+    for (size_t j = 0; j < bands.size(); ++j)
+        if ((running & (1u << j)) != 0 && ! (bands[j].designed && sameDesign (bands[j].designedFor, current[j])))
+        {
+            design (static_cast<int> (j), current[j]);
+            changed = true;
+        }
+    if (changed)
+        updateMasks();
+}
+
+void DynamicBands::design (int j, const BandSettings& current) noexcept
 {
     auto& band = bands[static_cast<size_t> (j)];
-    const bool newShape = ! band.designed || band.designedFor.type != sounding.type || band.designedFor.place != sounding.place || ! sounding.used;
+    const bool newShape = ! band.designed || band.designedFor.type != current.type || band.designedFor.place != current.place || ! current.used;
     if (newShape)
     {
         // Another shape or placement starts afresh: the engine has faded the band out for it.
@@ -114,7 +145,7 @@ void DynamicBands::design (int j, const BandSettings& sounding) noexcept
     }
 
     const bool filtered = band.settings.source != DynamicSource::WholeInput;
-    const auto detector = designBand (dynamics::detectorBand (sounding), sampleRate);
+    const auto detector = designBand (dynamics::detectorBand (current), sampleRate);
     const auto c = filtered && detector.numSections > 0 ? detector.sections[0] : BiquadCoefficients {};
     for (int k = 2 * j; k < 2 * j + 2; ++k)
     {
@@ -125,11 +156,11 @@ void DynamicBands::design (int j, const BandSettings& sounding) noexcept
         detectors.a2[k] = c.a2;
     }
 
-    band.designedFor = sounding;
+    band.designedFor = current;
     band.designed = true;
     band.numGainSections = 0;
     band.ramping = false;
-    if (! prepareGainDesign (sounding, sampleRate, band.gainDesign))
+    if (! prepareGainDesign (current, sampleRate, band.gainDesign))
         return;
 
     finishGainDesign (band.gainDesign, band.offsetDb, scratch);
@@ -137,8 +168,7 @@ void DynamicBands::design (int j, const BandSettings& sounding) noexcept
     for (size_t s = 0; s < static_cast<size_t> (scratch.numSections); ++s)
     {
         band.designedGain[s] = scratch.sections[s];
-        for (auto& section : band.gainSections[s])
-            section.setCoefficients (scratch.sections[s]);
+        band.gainSections[s].c = scratch.sections[s];
     }
     band.designedOffsetDb = band.offsetDb;
 }
@@ -148,20 +178,32 @@ void DynamicBands::clearState (int j) noexcept
     auto& band = bands[static_cast<size_t> (j)];
     for (int k = 2 * j; k < 2 * j + 2; ++k)
         detectors.z1[k] = detectors.z2[k] = 0.0;
-    for (auto& channels : band.gainSections)
-        for (auto& section : channels)
-            section.z1 = section.z2 = 0.0;
+    for (auto& section : band.gainSections)
+        section.z1[0] = section.z1[1] = section.z2[0] = section.z2[1] = 0.0;
     band.sectionIdle = true;
 }
 
-void DynamicBands::setSideChain (const float* const* channels, int numChannels) noexcept
+void DynamicBands::beginBlock (const float* const* sideChain, int sideChainChannels, bool stereo) noexcept
 {
-    side = numChannels > 0 ? channels : nullptr;
-    sideChannels = side != nullptr ? numChannels : 0;
+    side = sideChainChannels > 0 ? sideChain : nullptr;
+    sideChannels = side != nullptr ? sideChainChannels : 0;
+    stereoBlock = stereo;
+    updateMasks();
 }
 
 void DynamicBands::controlStep() noexcept
 {
+    // Each band's loudest power since the last step, on the dB scale, two bands at a time.
+    alignas (16) std::array<double, kNumBands> loudest {};
+    for (int k = 0; k < detectorLanes; k += 2)
+    {
+        const Pair peak = loadPair (detectors.peak + k);
+        loudest[static_cast<size_t> (k / 2)] = std::max (peak[0], peak[1]);
+        storePair (detectors.peak + k, Pair {});
+    }
+    for (int j = 0; 2 * j < detectorLanes; j += 2)
+        storePair (loudest.data() + j, dynamics::powerDb (loadPair (loudest.data() + j)));
+
     for (size_t j = 0; j < bands.size(); ++j)
     {
         if ((running & (1u << j)) == 0)
@@ -169,8 +211,7 @@ void DynamicBands::controlStep() noexcept
         auto& band = bands[j];
 
         // A band that stopped being dynamic hears silence, so its gain returns at the release's pace.
-        const double inputDb = band.active ? dynamics::powerDb (band.peakPower) : dynamics::kSilenceDb;
-        band.peakPower = 0.0;
+        const double inputDb = band.active ? loudest[j] : dynamics::kSilenceDb;
         band.levelDb = dynamics::followLevel (band.levelDb, inputDb, band.attack, band.release);
         if (band.thresholdDb != band.settings.thresholdDb)
             band.thresholdDb = rampTowards (band.thresholdDb, band.settings.thresholdDb, band.smoothing);
@@ -180,6 +221,8 @@ void DynamicBands::controlStep() noexcept
 
         if (band.designed && band.numGainSections > 0)
             rampGain (band);
+        if (band.numGainSections > 0 && ! band.sectionIdle)
+            sounding |= 1u << j;
     }
 }
 
@@ -190,8 +233,7 @@ void DynamicBands::rampGain (Band& band) noexcept
     {
         // The last ramp has ended: the sections take its design exactly, free of rounding.
         for (size_t s = 0; s < numSections; ++s)
-            for (auto& section : band.gainSections[s])
-                section.setCoefficients (band.designedGain[s]);
+            band.gainSections[s].c = band.designedGain[s];
         band.ramping = false;
     }
 
@@ -205,7 +247,7 @@ void DynamicBands::rampGain (Band& band) noexcept
     constexpr double perSample = 1.0 / dynamics::kControlInterval;
     for (size_t s = 0; s < numSections; ++s)
     {
-        const auto& from = band.gainSections[s][0];
+        const auto& from = band.gainSections[s].c;
         const auto& to = scratch.sections[s];
         band.designedGain[s] = to;
         band.gainStep[s] = { (to.b0 - from.b0) * perSample, (to.b1 - from.b1) * perSample, (to.b2 - from.b2) * perSample,
@@ -218,38 +260,38 @@ void DynamicBands::rampGain (Band& band) noexcept
 
 void DynamicBands::gatherDetectorInputs (int index, double dryLeft, double dryRight, bool stereo) noexcept
 {
-    const bool sideChain = sideChannels > 0;
-    for (size_t j = 0; j < bands.size(); ++j)
+    for (auto bits = gathered; bits != 0; bits &= bits - 1)
     {
-        const auto& band = bands[j];
-        if ((running & (1u << j)) == 0 || ! band.active)
-            continue;
+        const int j = __builtin_ctz (bits);
+        const auto& band = bands[static_cast<size_t> (j)];
         double* x = detectors.x + 2 * j;
 
         // A side-chain is heard whole, both of its channels; without one, a band set to it hears its own range.
-        if (sideChain && band.settings.source == DynamicSource::SideChain)
+        if (sideChannels > 0 && band.settings.source == DynamicSource::SideChain)
         {
             x[0] = side[0][index];
             x[1] = sideChannels > 1 ? static_cast<double> (side[1][index]) : x[0];
             continue;
         }
         const auto place = stereo ? band.designedFor.place : StereoPlacement::Left;
-        const bool both = place == StereoPlacement::Stereo;
-        x[0] = both ? dryLeft : signalOf (place, dryLeft, dryRight);
-        x[1] = both ? dryRight : 0.0;
+        x[0] = signalOf (place, dryLeft, dryRight);
+        x[1] = 0.0;
     }
 }
 
-void DynamicBands::runDetectors() noexcept
+void DynamicBands::runDetectors (double dryLeft, double dryRight) noexcept
 {
     auto& d = detectors;
+    const Pair dry = { dryLeft, dryRight };
     for (int k = 0; k < detectorLanes; k += 2)
     {
-        const Pair x = loadPair (d.x + k);
+        const Pair x = d.fromDry[k / 2] ? dry : loadPair (d.x + k);
         const Pair y = loadPair (d.b0 + k) * x + loadPair (d.z1 + k);
         storePair (d.z1 + k, loadPair (d.b1 + k) * x - loadPair (d.a1 + k) * y + loadPair (d.z2 + k));
         storePair (d.z2 + k, loadPair (d.b2 + k) * x - loadPair (d.a2 + k) * y);
-        storePair (d.power + k, y * y);
+        const Pair power = y * y;
+        const Pair peak = loadPair (d.peak + k);
+        storePair (d.peak + k, power > peak ? power : peak);
     }
 }
 
@@ -261,36 +303,32 @@ void DynamicBands::processFrame (int index, double dryLeft, double dryRight, dou
     controlCounter = (controlCounter + 1) % dynamics::kControlInterval;
 
     gatherDetectorInputs (index, dryLeft, dryRight, stereo);
-    runDetectors();
+    runDetectors (dryLeft, dryRight);
 
-    for (size_t j = 0; j < bands.size(); ++j)
+    for (auto bits = sounding; bits != 0; bits &= bits - 1)
     {
-        if ((running & (1u << j)) == 0)
-            continue;
+        const auto j = static_cast<size_t> (__builtin_ctz (bits));
         auto& band = bands[j];
-        if (band.active)
-            band.peakPower = std::max ({ band.peakPower, detectors.power[2 * j], detectors.power[2 * j + 1] });
-        if (band.numGainSections == 0 || band.sectionIdle)
-            continue;
-
         const int count = band.numGainSections;
         auto& sections = band.gainSections;
         if (band.ramping)
             for (size_t s = 0; s < static_cast<size_t> (count); ++s)
-                for (auto& section : sections[s])
-                    addStep (section, band.gainStep[s]);
+                addStep (sections[s].c, band.gainStep[s]);
 
         const double bandMix = mix[j];
         if (bandMix <= kSilentMix)
             continue;
-        placeBand (band.designedFor.place, stereo, left, right,
-                   [&sections, count] (int channel, double x)
-                   {
-                       for (int s = 0; s < count; ++s)
-                           x = sections[static_cast<size_t> (s)][static_cast<size_t> (channel)].process (x);
-                       return x;
-                   },
-                   [bandMix] (double dry, double wet) { return dry + (wet - dry) * bandMix; });
+        const auto filter = [&sections, count] (int channel, double x)
+        {
+            for (int s = 0; s < count; ++s)
+                x = sections[static_cast<size_t> (s)].process (channel, x);
+            return x;
+        };
+        // A band at its full level takes the filtered signal as it is: no blend on the way from band to band.
+        if (bandMix == 1.0)
+            placeBand (band.designedFor.place, stereo, left, right, filter, [] (double, double wet) { return wet; });
+        else
+            placeBand (band.designedFor.place, stereo, left, right, filter, [bandMix] (double dry, double wet) { return dry + (wet - dry) * bandMix; });
     }
 }
 
@@ -304,23 +342,23 @@ void DynamicBands::finishBlock() noexcept
         auto& d = detectors;
 
         // One non-finite sample would ring in a recursive state for ever.
-        double sum = band.levelDb + band.peakPower + d.z1[2 * j] + d.z2[2 * j] + d.z1[2 * j + 1] + d.z2[2 * j + 1];
-        for (const auto& channels : band.gainSections)
-            for (const auto& section : channels)
-                sum += section.z1 + section.z2;
+        double sum = band.levelDb + d.peak[2 * j] + d.peak[2 * j + 1] + d.z1[2 * j] + d.z2[2 * j] + d.z1[2 * j + 1] + d.z2[2 * j + 1];
+        for (const auto& section : band.gainSections)
+            sum += section.z1[0] + section.z1[1] + section.z2[0] + section.z2[1];
         if (! std::isfinite (sum))
         {
             clearState (static_cast<int> (j));
             band.levelDb = dynamics::kSilenceDb;
-            band.peakPower = 0.0;
+            d.peak[2 * j] = d.peak[2 * j + 1] = 0.0;
         }
 
         bool ringing = false;
-        for (auto& channels : band.gainSections)
-            for (auto& section : channels)
+        for (auto& section : band.gainSections)
+            for (double* z : { section.z1, section.z1 + 1, section.z2, section.z2 + 1 })
             {
-                section.flushTinyState();
-                ringing = ringing || section.z1 != 0.0 || section.z2 != 0.0;
+                if (std::abs (*z) < 1e-25)
+                    *z = 0.0;
+                ringing = ringing || *z != 0.0;
             }
         for (size_t k = 2 * j; k < 2 * j + 2; ++k)
         {
@@ -341,10 +379,7 @@ void DynamicBands::finishBlock() noexcept
         }
     }
 
-    detectorLanes = 0;
-    for (int j = 0; j < kNumBands; ++j)
-        if ((running & (1u << j)) != 0)
-            detectorLanes = 2 * (j + 1);
+    updateMasks();
 }
 
 DynamicReading DynamicBands::reading (int band) const noexcept

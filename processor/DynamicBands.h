@@ -21,15 +21,31 @@ namespace velqor
 class DynamicBands
 {
 public:
+    // A section whose coefficients both channels share, with the state of each.
+    struct GainSection
+    {
+        BiquadCoefficients c;
+        double z1[2] = {}, z2[2] = {};
+
+        double process (int channel, double x) noexcept
+        {
+            const double y = c.b0 * x + z1[channel];
+            z1[channel] = c.b1 * x + z2[channel] - c.a1 * y;
+            z2[channel] = c.b2 * x - c.a2 * y;
+            return y;
+        }
+    };
+
     void prepare (double sampleRate) noexcept;
 
     // At the start of a block: each band's dynamic settings as set now.
     void setTargets (const BandSnapshot& targets) noexcept;
     // The bands as the engine's smoothing has them (frequency, Q, shape, placement). Cheap when
     // nothing changed, so the engine calls it after every glide step.
-    void follow (const BandSnapshot& sounding) noexcept;
-    // The side-chain's channels for the block, or none.
-    void setSideChain (const float* const* channels, int numChannels) noexcept;
+    void follow (const BandSnapshot& current) noexcept;
+    // The start of a block's processing: the side-chain's channels, or none, and whether the
+    // block is stereo.
+    void beginBlock (const float* const* sideChain, int sideChainChannels, bool stereo) noexcept;
 
     bool isRunning() const noexcept { return running != 0; }
 
@@ -52,9 +68,8 @@ private:
         BandSettings designedFor {};
         bool designed = false;
         GainDesign gainDesign;
-        // The gain sections as they run ([section][channel]), the design they move to, and their
-        // step per sample.
-        std::array<std::array<BiquadSection, 2>, 2> gainSections {};
+        // The gain sections as they run, the design they move to, and their step per sample.
+        std::array<GainSection, 2> gainSections {};
         std::array<BiquadCoefficients, 2> designedGain {}, gainStep {};
         int numGainSections = 0;
         bool ramping = false;
@@ -62,7 +77,6 @@ private:
         double attack = 1.0, release = 1.0, smoothing = 1.0; // per control step
         double thresholdDb = -30.0, rangeDb = 0.0;
         double levelDb = -120.0, offsetDb = 0.0, designedOffsetDb = 0.0;
-        double peakPower = 0.0; // the loudest detector power since the last control step
     };
 
     // The detectors of all bands side by side, band j in lanes 2j and 2j + 1 (its two channels, or
@@ -71,15 +85,20 @@ private:
     struct Detectors
     {
         alignas (16) double b0[kDetectorLanes], b1[kDetectorLanes], b2[kDetectorLanes], a1[kDetectorLanes], a2[kDetectorLanes];
-        alignas (16) double z1[kDetectorLanes], z2[kDetectorLanes], x[kDetectorLanes], power[kDetectorLanes];
+        alignas (16) double z1[kDetectorLanes], z2[kDetectorLanes];
+        alignas (16) double x[kDetectorLanes];    // the input of each lane not fed from the dry pair
+        alignas (16) double peak[kDetectorLanes]; // the loudest power since the last control step
+        bool fromDry[kNumBands];                  // band j hears the dry left and right as they come
     };
 
-    void design (int band, const BandSettings& sounding) noexcept;
+    void design (int band, const BandSettings& current) noexcept;
     void controlStep() noexcept;
     void rampGain (Band& band) noexcept;
     void clearState (int band) noexcept;
     void gatherDetectorInputs (int index, double dryLeft, double dryRight, bool stereo) noexcept;
-    void runDetectors() noexcept;
+    void runDetectors (double dryLeft, double dryRight) noexcept;
+    // Which lanes run and which bands' gain sections sound, after anything that changes them.
+    void updateMasks() noexcept;
 
     std::array<Band, kNumBands> bands {};
     Detectors detectors {};
@@ -88,7 +107,10 @@ private:
     int controlCounter = 0;
     const float* const* side = nullptr;
     int sideChannels = 0;
-    std::uint32_t running = 0; // bit j: band j's detector or gain section has work to do
+    bool stereoBlock = true;
+    std::uint32_t running = 0;  // bit j: band j's detector or gain section has work to do
+    std::uint32_t gathered = 0; // bit j: band j's detector inputs are gathered frame by frame
+    std::uint32_t sounding = 0; // bit j: band j's gain section runs
     BandCascade scratch;
 };
 } // namespace velqor

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace velqor
 {
@@ -25,9 +23,9 @@ inline constexpr double kSilenceDb = -120.0;
 // in between along a curve with no corner at either end.
 inline double kneePosition (double levelDb, double thresholdDb) noexcept
 {
-    const double x = (levelDb - thresholdDb) / kKneeDb;
-    if (! (x > 0.0))
+    if (! (levelDb > thresholdDb))
         return 0.0;
+    const double x = (levelDb - thresholdDb) * (1.0 / kKneeDb);
     if (x >= 1.0)
         return 1.0;
     return x * x * (3.0 - 2.0 * x);
@@ -50,34 +48,41 @@ inline double followerCoefficient (double timeMs, double sampleRate, int samples
     return 1.0 - std::exp (-1000.0 * samples / (std::max (timeMs, 0.01) * sampleRate));
 }
 
-// A power on the dB scale, never below silence nor above +200 dB; within 1e-5 dB of
-// 10 log10 (power). Worked out from the binary exponent and a short series for the mantissa,
-// since the detectors need it for every band many thousand times a second.
-inline double powerDb (double power) noexcept
-{
-    if (! (power > 1.0e-12))
-        return kSilenceDb;
-    power = std::min (power, 1.0e20);
+// Two values side by side, as one SSE2 register holds them.
+typedef double Pair __attribute__ ((vector_size (16)));
+typedef long long PairBits __attribute__ ((vector_size (16)));
 
-    std::uint64_t bits;
-    std::memcpy (&bits, &power, sizeof bits);
-    int exponent = static_cast<int> ((bits >> 52) & 0x7ff) - 1023;
-    bits = (bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;
-    double mantissa;
-    std::memcpy (&mantissa, &bits, sizeof mantissa);
-    if (mantissa > 1.4142135623730951) // around 1, where the series converges fastest
-    {
-        mantissa *= 0.5;
-        ++exponent;
-    }
+// Powers on the dB scale, never below silence nor above +200 dB; within 1e-5 dB of
+// 10 log10 (power). Worked out from the binary exponent and a short series for the mantissa, two
+// at a time, since the detectors need it for every band many thousand times a second.
+inline Pair powerDb (Pair power) noexcept
+{
+    const PairBits quiet = ! (power > 1.0e-12); // NaN too
+    power = quiet ? Pair { 1.0, 1.0 } : power;
+    power = power > 1.0e20 ? Pair { 1.0e20, 1.0e20 } : power;
+
+    const auto bits = reinterpret_cast<PairBits> (power);
+    const PairBits biased = (bits >> 52) & 0x7ff;
+    // The biased exponent as a double: its bits under those of 2^52, less 2^52 (and the bias).
+    Pair exponent = reinterpret_cast<Pair> (biased | 0x4330000000000000LL) - (4503599627370496.0 + 1023.0);
+    Pair mantissa = reinterpret_cast<Pair> ((bits & 0x000fffffffffffffLL) | 0x3ff0000000000000LL);
+    const PairBits high = mantissa > 1.4142135623730951; // centred on 1, where the series converges fastest
+    mantissa = high ? mantissa * 0.5 : mantissa;
+    exponent = high ? exponent + 1.0 : exponent;
 
     // ln m = 2 (t + t^3/3 + t^5/5 + ...), t = (m - 1) / (m + 1), |t| < 0.172
-    const double t = (mantissa - 1.0) / (mantissa + 1.0);
-    const double t2 = t * t;
-    const double lnMantissa = 2.0 * t * (1.0 + t2 * (1.0 / 3.0 + t2 * (1.0 / 5.0 + t2 * (1.0 / 7.0 + t2 * (1.0 / 9.0)))));
-    constexpr double dbPerLn = 4.342944819032518;  // 10 / ln 10
+    const Pair t = (mantissa - 1.0) / (mantissa + 1.0);
+    const Pair t2 = t * t;
+    const Pair lnMantissa = 2.0 * t * (1.0 + t2 * (1.0 / 3.0 + t2 * (1.0 / 5.0 + t2 * (1.0 / 7.0 + t2 * (1.0 / 9.0)))));
+    constexpr double dbPerLn = 4.342944819032518;      // 10 / ln 10
     constexpr double dbPerOctave = 3.0102999566398120; // 10 log10 2
-    return exponent * dbPerOctave + lnMantissa * dbPerLn;
+    const Pair db = exponent * dbPerOctave + lnMantissa * dbPerLn;
+    return quiet ? Pair { kSilenceDb, kSilenceDb } : db;
+}
+
+inline double powerDb (double power) noexcept
+{
+    return powerDb (Pair { power, power })[0];
 }
 
 // One control step of the level follower on the dB scale: rising with the attack's coefficient, falling

@@ -93,7 +93,7 @@ void EQEngine::setTargets (const BandSnapshot& snapshot, double outputDb, bool b
 float EQEngine::process (float* const* channels, int numChannels, int numSamples, const float* const* sideChain, int sideChainChannels) noexcept
 {
     float peak = 0.0f;
-    dynamics.setSideChain (sideChain, sideChainChannels);
+    dynamics.beginBlock (sideChain, sideChainChannels, numChannels >= 2);
     dynamics.follow (currentBands);
     // A block without channels carries no audio; it only ends like a block of zero samples.
     if (numChannels > 0)

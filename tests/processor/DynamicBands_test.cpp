@@ -2,6 +2,7 @@
 // that the engine's dynamic path sounds like the plain per-sample model.
 
 #include "processor/EQEngine.h"
+#include "processor/EQProcessor.h"
 #include "processor/support/ReferenceDynamics.h"
 #include "processor/support/ReferenceEngine.h"
 
@@ -296,6 +297,46 @@ TEST (DynamicBands, SoundsLikeThePlainPerSampleModel)
         }
         EXPECT_GT (largestOutput, 0.1);
         EXPECT_LT (largestError, 1.0e-4) << "largest output " << largestOutput;
+    }
+}
+} // namespace velqor
+
+namespace velqor
+{
+// Through the processor as a host drives it: the side-chain arrives as a second input bus after
+// the main channels, and a band set to it moves with silence on the main input; with the bus left
+// out, the same band hears its own (silent) range and stays.
+TEST (DynamicBands, TheProcessorsSideChainBusMovesABandSetToIt)
+{
+    for (const bool connected : { true, false })
+    {
+        SCOPED_TRACE (connected ? "side-chain connected" : "no side-chain");
+        EQProcessor processor;
+        auto layout = processor.getBusesLayout();
+        layout.inputBuses.getReference (1) = connected ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+
+        const int band = processor.addBand (FilterShape::Bell, 1000.0, 0.0, 2.0);
+        processor.setBandParameter (band, BandParam::dynamic, 1.0f);
+        processor.setBandParameter (band, BandParam::threshold, -30.0f);
+        processor.setBandParameter (band, BandParam::range, -12.0f);
+        processor.setBandParameter (band, BandParam::detector, static_cast<float> (DynamicSource::SideChain));
+        processor.prepareToPlay (kRate, 512);
+
+        juce::AudioBuffer<float> buffer (connected ? 4 : 2, 512);
+        juce::MidiBuffer midi;
+        for (int block = 0, position = 0; block < 30; ++block, position += 512)
+        {
+            buffer.clear();
+            for (int ch = 2; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (ch, i, static_cast<float> (0.5 * std::sin (2.0 * kPi * 1000.0 * (position + i) / kRate)));
+            processor.processBlock (buffer, midi);
+            ASSERT_EQ (buffer.getMagnitude (0, 0, 512), 0.0f) << "silence in, silence out";
+        }
+        const auto reading = processor.dynamicReading (band);
+        EXPECT_TRUE (reading.active);
+        EXPECT_NEAR (reading.gainOffsetDb, connected ? -12.0f : 0.0f, 0.05f);
     }
 }
 } // namespace velqor
