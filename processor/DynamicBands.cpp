@@ -48,7 +48,6 @@ void DynamicBands::prepare (double rate) noexcept
         clearState (j);
         band.levelDb = dynamics::kSilenceDb;
         band.offsetDb = band.designedOffsetDb = 0.0;
-        detectors.fromDry[j] = false;
     }
     for (int k = 0; k < kDetectorLanes; ++k)
     {
@@ -100,10 +99,12 @@ void DynamicBands::updateMasks() noexcept
     {
         const auto& band = bands[static_cast<size_t> (j)];
         const auto bit = 1u << j;
-        auto& fromDry = detectors.fromDry[j];
-        fromDry = false;
+        detectors.fromPair[2 * j] = detectors.fromPair[2 * j + 1] = 0;
         if ((running & bit) == 0)
+        {
+            detectors.x[2 * j] = detectors.x[2 * j + 1] = 0.0;
             continue;
+        }
 
         detectorLanes = 2 * (j + 1);
         if (band.numGainSections > 0 && ! band.sectionIdle)
@@ -114,8 +115,9 @@ void DynamicBands::updateMasks() noexcept
             continue;
         }
         const bool hearsSideChain = sideChain && band.settings.source == DynamicSource::SideChain;
-        fromDry = ! hearsSideChain && stereoBlock && band.designedFor.place == StereoPlacement::Stereo;
-        if (! fromDry)
+        const bool dry = ! hearsSideChain && stereoBlock && band.designedFor.place == StereoPlacement::Stereo;
+        detectors.fromPair[2 * j] = detectors.fromPair[2 * j + 1] = dry ? -1 : 0;
+        if (! dry)
             gathered |= bit;
     }
 }
@@ -281,18 +283,7 @@ void DynamicBands::gatherDetectorInputs (int index, double dryLeft, double dryRi
 
 void DynamicBands::runDetectors (double dryLeft, double dryRight) noexcept
 {
-    auto& d = detectors;
-    const Pair dry = { dryLeft, dryRight };
-    for (int k = 0; k < detectorLanes; k += 2)
-    {
-        const Pair x = d.fromDry[k / 2] ? dry : loadPair (d.x + k);
-        const Pair y = loadPair (d.b0 + k) * x + loadPair (d.z1 + k);
-        storePair (d.z1 + k, loadPair (d.b1 + k) * x - loadPair (d.a1 + k) * y + loadPair (d.z2 + k));
-        storePair (d.z2 + k, loadPair (d.b2 + k) * x - loadPair (d.a2 + k) * y);
-        const Pair power = y * y;
-        const Pair peak = loadPair (d.peak + k);
-        storePair (d.peak + k, power > peak ? power : peak);
-    }
+    lanes::sideBySide (lanes, detectors, (detectorLanes + 3) & ~3, dryLeft, dryRight);
 }
 
 void DynamicBands::processFrame (int index, double dryLeft, double dryRight, double& left, double& right, bool stereo,

@@ -4,6 +4,7 @@
 #include "processor/BandSettings.h"
 #include "processor/BiquadSection.h"
 #include "processor/FilterDesign.h"
+#include "processor/SectionLanes.h"
 
 #include <array>
 #include <cstdint>
@@ -35,6 +36,9 @@ public:
             return y;
         }
     };
+
+    // Lanes per step of the detectors: 4 where the processor has AVX2 and FMA, else 2.
+    explicit DynamicBands (int lanesPerStep) noexcept : lanes (lanesPerStep) {}
 
     void prepare (double sampleRate) noexcept;
 
@@ -80,16 +84,10 @@ private:
     };
 
     // The detectors of all bands side by side, band j in lanes 2j and 2j + 1 (its two channels, or
-    // its one signal and silence), so that one pass of plain loops runs them all.
+    // its one signal and silence), so that one pass runs them all; each lane's peak is the loudest
+    // power since the last control step.
     static constexpr int kDetectorLanes = 2 * kNumBands;
-    struct Detectors
-    {
-        alignas (16) double b0[kDetectorLanes], b1[kDetectorLanes], b2[kDetectorLanes], a1[kDetectorLanes], a2[kDetectorLanes];
-        alignas (16) double z1[kDetectorLanes], z2[kDetectorLanes];
-        alignas (16) double x[kDetectorLanes];    // the input of each lane not fed from the dry pair
-        alignas (16) double peak[kDetectorLanes]; // the loudest power since the last control step
-        bool fromDry[kNumBands];                  // band j hears the dry left and right as they come
-    };
+    static_assert (kDetectorLanes <= kMaxParallelLanes && kDetectorLanes % 4 == 0);
 
     void design (int band, const BandSettings& current) noexcept;
     void controlStep() noexcept;
@@ -100,8 +98,9 @@ private:
     // Which lanes run and which bands' gain sections sound, after anything that changes them.
     void updateMasks() noexcept;
 
+    int lanes;
     std::array<Band, kNumBands> bands {};
-    Detectors detectors {};
+    ParallelSections detectors {};
     int detectorLanes = 0; // lanes up to the last running band's
     double sampleRate = 48000.0;
     int controlCounter = 0;
@@ -109,7 +108,7 @@ private:
     int sideChannels = 0;
     bool stereoBlock = true;
     std::uint32_t running = 0;  // bit j: band j's detector or gain section has work to do
-    std::uint32_t gathered = 0; // bit j: band j's detector inputs are gathered frame by frame
+    std::uint32_t gathered = 0; // bit j: band j's detector inputs are gathered frame by frame (not the dry pair)
     std::uint32_t sounding = 0; // bit j: band j's gain section runs
     BandCascade scratch;
 };

@@ -9,7 +9,7 @@ namespace velqor
 using namespace engine;
 
 EQEngine::EQEngine (int lanes) noexcept
-    : lanesPerStage (lanes), glideCoefficient (glideCoefficientFor (sampleRate))
+    : dynamics (lanes), lanesPerStage (lanes), glideCoefficient (glideCoefficientFor (sampleRate))
 {
 }
 

@@ -53,6 +53,18 @@ struct CoefficientSwitches
     }
 };
 
+// Sections that do not feed each other, each on its own input: lane k filters x[k], or where
+// fromPair[k] is all ones the call's pair (its first value in even lanes, its second in odd ones),
+// and keeps the largest square of its output in peak[k]. Lanes fed from the pair need no store per
+// sample, which a wide load right after narrow stores would wait for.
+constexpr int kMaxParallelLanes = 24;
+struct alignas (32) ParallelSections
+{
+    double b0[kMaxParallelLanes], b1[kMaxParallelLanes], b2[kMaxParallelLanes], a1[kMaxParallelLanes], a2[kMaxParallelLanes];
+    double z1[kMaxParallelLanes], z2[kMaxParallelLanes], x[kMaxParallelLanes], peak[kMaxParallelLanes];
+    long long fromPair[kMaxParallelLanes];
+};
+
 namespace lanes
 {
 // The kernels of one instruction set, `lanes` values a time.
@@ -65,6 +77,8 @@ struct LaneKernels
     void (*exponentials) (const double* x, double* y, int count) noexcept;
     // The sine and cosine of `count` angles in 0..pi.
     void (*sinesAndCosines) (const double* omega, double* sine, double* cosine, int count) noexcept;
+    // One sample through the first `count` lanes of side-by-side sections (a multiple of 4).
+    void (*sideBySide) (ParallelSections& sections, int count, double first, double second) noexcept;
 };
 
 // Two lanes in SSE2 registers, which every x86-64 processor has: the plain scalar numbers.
@@ -95,6 +109,11 @@ inline void exponentials (int lanes, const double* x, double* y, int count) noex
 inline void sinesAndCosines (int lanes, const double* omega, double* sine, double* cosine, int count) noexcept
 {
     kernelsFor (lanes).sinesAndCosines (omega, sine, cosine, count);
+}
+
+inline void sideBySide (int lanes, ParallelSections& sections, int count, double first, double second) noexcept
+{
+    kernelsFor (lanes).sideBySide (sections, count, first, second);
 }
 
 // Writes the processed frames as float output, the output gain applied to the processed path and

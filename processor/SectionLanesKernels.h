@@ -313,6 +313,38 @@ template <int Lanes, typename V = typename Vector<Lanes>::type>
     for (; i < count; ++i)
         sineAndCosine<1> (omega[i], sine[i], cosine[i]);
 }
+template <int Lanes, typename V = typename Vector<Lanes>::type>
+[[gnu::always_inline]] inline void sideBySideOf (ParallelSections& p, int count, double first, double second) noexcept
+{
+    using Index = typename Vector<Lanes>::index;
+    V pair;
+    for (int lane = 0; lane < Lanes; ++lane)
+        pair[lane] = lane % 2 == 0 ? first : second;
+
+    for (int k = 0; k < count; k += Lanes)
+    {
+        V x, b0, b1, b2, a1, a2, z1, z2, peak;
+        Index fromPair;
+        std::memcpy (&x, p.x + k, sizeof (V));
+        std::memcpy (&fromPair, p.fromPair + k, sizeof (V));
+        x = fromPair ? pair : x;
+        std::memcpy (&b0, p.b0 + k, sizeof (V));
+        std::memcpy (&b1, p.b1 + k, sizeof (V));
+        std::memcpy (&b2, p.b2 + k, sizeof (V));
+        std::memcpy (&a1, p.a1 + k, sizeof (V));
+        std::memcpy (&a2, p.a2 + k, sizeof (V));
+        std::memcpy (&z1, p.z1 + k, sizeof (V));
+        std::memcpy (&z2, p.z2 + k, sizeof (V));
+        std::memcpy (&peak, p.peak + k, sizeof (V));
+        const V y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        peak = larger (peak, y * y);
+        std::memcpy (p.z1 + k, &z1, sizeof (V));
+        std::memcpy (p.z2 + k, &z2, sizeof (V));
+        std::memcpy (p.peak + k, &peak, sizeof (V));
+    }
+}
 } // namespace
 } // namespace lanes
 } // namespace velqor
