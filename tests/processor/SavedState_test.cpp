@@ -320,6 +320,7 @@ TEST (SavedState, UnreadableParameterValuesAreSkipped)
 
         auto xml = stateXmlOf (processor);
         xml->getChildByAttribute ("id", "b2freq")->setAttribute ("value", text);
+        xml->getChildByAttribute ("id", "b5thresh")->setAttribute ("value", text); // a band's dynamic part the same way
         xml->getChildByAttribute ("id", "b3gain")->setAttribute ("value", "-9");
         loadState (processor, pack (*xml));
 
@@ -352,6 +353,8 @@ TEST (SavedState, NumbersAreReadInEveryFormTheFrameworkWrites)
     EQProcessor processor;
     loadState (processor, withParamValue (processor, "b2freq", "1e30"));
     EXPECT_FLOAT_EQ (parameterValue (processor, "b2freq"), 20000.0f);
+    loadState (processor, withParamValue (processor, "b7attack", "-1e30"));
+    EXPECT_FLOAT_EQ (parameterValue (processor, "b7attack"), 0.5f);
 }
 
 TEST (SavedState, NumericVarsAreReadAndOthersRefused)
