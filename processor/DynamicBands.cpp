@@ -40,6 +40,8 @@ void addStep (BiquadCoefficients& c, const BiquadCoefficients& step) noexcept
 void DynamicBands::prepare (double rate) noexcept
 {
     sampleRate = rate;
+    // Threshold and range glide over about 20 ms, so automating them does not click.
+    smoothing = dynamics::followerCoefficient (20.0, sampleRate);
     for (int j = 0; j < kNumBands; ++j)
     {
         // Everything starts again: the next targets turn the dynamic bands on afresh.
@@ -80,8 +82,6 @@ void DynamicBands::setTargets (const BandSnapshot& targets) noexcept
             band.attack = dynamics::followerCoefficient (settings.attackMs, sampleRate);
         if (settings.releaseMs != band.settings.releaseMs || ! band.active)
             band.release = dynamics::followerCoefficient (settings.releaseMs, sampleRate);
-        // Threshold and range glide over about 20 ms, so automating them does not click.
-        band.smoothing = dynamics::followerCoefficient (20.0, sampleRate);
         band.settings = settings;
         band.active = active;
         if (active)
@@ -216,9 +216,9 @@ void DynamicBands::controlStep() noexcept
         const double inputDb = band.active ? loudest[j] : dynamics::kSilenceDb;
         band.levelDb = dynamics::followLevel (band.levelDb, inputDb, band.attack, band.release);
         if (band.thresholdDb != band.settings.thresholdDb)
-            band.thresholdDb = rampTowards (band.thresholdDb, band.settings.thresholdDb, band.smoothing);
+            band.thresholdDb = rampTowards (band.thresholdDb, band.settings.thresholdDb, smoothing);
         if (band.rangeDb != band.settings.rangeDb)
-            band.rangeDb = rampTowards (band.rangeDb, band.settings.rangeDb, band.smoothing);
+            band.rangeDb = rampTowards (band.rangeDb, band.settings.rangeDb, smoothing);
         band.offsetDb = dynamics::gainOffsetDb (band.levelDb, band.thresholdDb, band.rangeDb);
 
         if (band.designed && band.numGainSections > 0)

@@ -78,7 +78,7 @@ private:
         int numGainSections = 0;
         bool ramping = false;
         bool sectionIdle = true; // at 0 dB with no state left: the gain section is skipped
-        double attack = 1.0, release = 1.0, smoothing = 1.0; // per control step
+        double attack = 1.0, release = 1.0; // per control step
         double thresholdDb = -30.0, rangeDb = 0.0;
         double levelDb = -120.0, offsetDb = 0.0, designedOffsetDb = 0.0;
     };
@@ -103,6 +103,7 @@ private:
     ParallelSections detectors {};
     int detectorLanes = 0; // lanes up to the last running band's
     double sampleRate = 48000.0;
+    double smoothing = 1.0; // of threshold and range, per control step
     int controlCounter = 0;
     const float* const* side = nullptr;
     int sideChannels = 0;

@@ -164,6 +164,34 @@ TEST (DynamicBands, ABurstIsCutByTheRangeAndTheQuietPartsAreUntouched)
     std::cout << "\n";
 }
 
+// At the fastest attack and release the band's gain swings 12 dB within a millisecond; the output
+// still bends no more than a sine of its level does (a step in the gain would show as a spike in
+// the second difference, a zipper as a row of them).
+TEST (DynamicBands, TheFastestAttackAndReleaseNeitherClickNorZip)
+{
+    // The burst rises and falls over 2 ms itself, so that the input does not click.
+    const int quiet = 4800, loud = 4800, total = 3 * quiet, ramp = 96;
+    const auto amplitude = [=] (int i)
+    {
+        const double in = std::clamp ((i - quiet) / static_cast<double> (ramp), 0.0, 1.0);
+        const double out = std::clamp ((quiet + loud - i) / static_cast<double> (ramp), 0.0, 1.0);
+        const double shape = 0.5 - 0.5 * std::cos (kPi * std::min (in, out));
+        return 0.01 + 0.49 * shape;
+    };
+    EQEngine engine;
+    const auto run = runEngine (engine, withBand (dynamicBell (1000.0, -30.0, -12.0, kMinAttackMs, kMinReleaseMs)), total, 2, sine (1000.0, amplitude));
+
+    const double omega = 2.0 * kPi * 1000.0 / kRate;
+    double bend = 0.0;
+    for (int i = quiet - 480; i < quiet + 2 * 480; ++i) // the attack, and the release below
+        bend = std::max (bend, std::abs (run.left[static_cast<size_t> (i + 1)] - 2.0 * run.left[static_cast<size_t> (i)] + run.left[static_cast<size_t> (i - 1)]));
+    for (int i = quiet + loud - 480; i < quiet + loud + 2 * 480; ++i)
+        bend = std::max (bend, std::abs (run.left[static_cast<size_t> (i + 1)] - 2.0 * run.left[static_cast<size_t> (i)] + run.left[static_cast<size_t> (i - 1)]));
+    // The input itself bends by up to 0.5 omega^2 at its loudest.
+    EXPECT_LT (bend, 0.5 * omega * omega * 1.1) << "omega^2 = " << omega * omega;
+    std::cout << "largest bend " << bend << " against " << 0.5 * omega * omega << " for the loud input\n";
+}
+
 // What the detector hears: its own range, the whole input, or the side-chain (its own range when
 // no side-chain is connected).
 TEST (DynamicBands, TheDetectorListensToWhatItIsSetTo)
