@@ -51,6 +51,7 @@ void computeResponseCurves (const BandSnapshot& bands, juce::Rectangle<float> pl
         const auto& band = bands[b];
         auto& levels = curves.bandDb[b];
 
+        curves.rangeDb[b].clear();
         if (! isDrawableBand (band))
         {
             levels.clear();
@@ -65,6 +66,9 @@ void computeResponseCurves (const BandSnapshot& bands, juce::Rectangle<float> pl
         for (size_t j = 0; j < size; ++j)
             levels[j] = bandMagnitudeDb (cascade, curves.frequencies[j], sampleRate);
 
+        if (isDynamicActive (band) && std::isfinite (band.dynamic.rangeDb))
+            offsetBandLevels (band, band.dynamic.rangeDb, curves.frequencies, sampleRate, levels, curves.rangeDb[b]);
+
         if (! band.on)
             continue;
 
@@ -78,5 +82,15 @@ void computeResponseCurves (const BandSnapshot& bands, juce::Rectangle<float> pl
     }
 }
 
+void offsetBandLevels (const BandSettings& band, double offsetDb, const std::vector<double>& frequencies, double sampleRate,
+                       const std::vector<double>& setLevels, std::vector<double>& levels)
+{
+    auto moved = band;
+    moved.gain = offsetDb;
+    const auto section = designBand (moved, sampleRate);
+    levels.resize (setLevels.size());
+    for (size_t j = 0; j < setLevels.size() && j < frequencies.size(); ++j)
+        levels[j] = setLevels[j] + bandMagnitudeDb (section, frequencies[j], sampleRate);
+}
 } // namespace graph
 } // namespace velqor
