@@ -93,6 +93,9 @@ bool prepareForAudio (juce::AudioPluginInstance& instance, int channels, double 
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
+    // A side-chain input stays unconnected.
+    for (int bus = 1; bus < instance.getBusCount (true); ++bus)
+        layout.inputBuses.add (juce::AudioChannelSet::disabled());
     layout.outputBuses.add (set);
     if (! instance.setBusesLayout (layout))
     {
