@@ -312,14 +312,15 @@ float GraphView::curveY (double db) const
     return juce::jlimit (plotArea.getY() - kCurveOverhang, plotArea.getBottom() + kCurveOverhang, yForDb (db));
 }
 
-void GraphView::buildLevelPath (juce::Path& path, const std::vector<double>& levels)
+void GraphView::buildLevelPath (juce::Path& path, const std::vector<double>& levels, size_t first, size_t end)
 {
-    path.preallocateSpace (static_cast<int> (levels.size()) * 3 + 4);
-    for (size_t k = 0; k < levels.size(); ++k)
+    end = std::min (end, levels.size());
+    path.preallocateSpace (static_cast<int> (end - std::min (first, end)) * 3 + 4);
+    for (size_t k = first; k < end; ++k)
     {
         const float x = plotArea.getX() + static_cast<float> (k);
         const float y = curveY (levels[k]);
-        if (k == 0)
+        if (k == first)
             path.startNewSubPath (x, y);
         else
             path.lineTo (x, y);
@@ -751,8 +752,21 @@ void GraphView::buildLiveCurves()
         if (liveOffsetDb[index] == 0.0f || levels.empty() || ! isDynamicActive (cachedBands[index]))
             continue;
 
-        graph::offsetBandLevels (cachedBands[index], liveOffsetDb[index], curves.frequencies, sampleRate(), levels, liveLevels);
-        buildLevelPath (path, liveLevels);
+        graph::offsetBandLevels (cachedBands[index], liveOffsetDb[index], curves, sampleRate(), levels, liveLevels);
+
+        // Only where the live curve parts from the set one: the rest would be drawn over it.
+        constexpr double kApartDb = 0.01;
+        size_t first = liveLevels.size(), last = 0;
+        for (size_t j = 0; j < liveLevels.size(); ++j)
+        {
+            if (std::abs (liveLevels[j] - levels[j]) > kApartDb)
+            {
+                first = std::min (first, j);
+                last = j;
+            }
+        }
+        if (first <= last)
+            buildLevelPath (path, liveLevels, first > 0 ? first - 1 : 0, std::min (last + 2, liveLevels.size()));
     }
 }
 

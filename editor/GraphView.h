@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -204,8 +205,8 @@ private:
     void buildLiveCurves();
     void drawEmptyState (juce::Graphics&);
     void fillAnalyzerPath (juce::Path&, const std::vector<float>& values, bool closed) const;
-    // Appends a curve through the levels, one point per column.
-    void buildLevelPath (juce::Path&, const std::vector<double>& levels);
+    // Appends a curve through the levels from column `first` to before `end`, one point per column.
+    void buildLevelPath (juce::Path&, const std::vector<double>& levels, size_t first = 0, size_t end = SIZE_MAX);
     float curveY (double db) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphView)

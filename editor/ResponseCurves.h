@@ -18,6 +18,7 @@ namespace graph
 struct ResponseCurves
 {
     std::vector<double> frequencies;                     // evaluation frequency of each column
+    std::vector<double> cosines, doubleCosines;          // cos w and cos 2w of each column's frequency
     std::array<std::vector<double>, kNumBands> bandDb;   // a band's level per column; empty when it is not drawn
     std::array<std::vector<double>, kNumBands> rangeDb;  // a dynamic band's level at set gain + range; empty for the others
     std::vector<double> solidSumDb;                      // bands on and reaching Stereo / Mid / Left
@@ -37,8 +38,9 @@ void computeResponseCurves (const BandSnapshot& bands, juce::Rectangle<float> pl
 
 // A dynamic band's level per column with its gain moved offsetDb from the set gain: its set levels
 // and a section of its own shape at that gain, as the engine runs it. Fills `levels` like
-// `setLevels`, at `frequencies`.
-void offsetBandLevels (const BandSettings& band, double offsetDb, const std::vector<double>& frequencies, double sampleRate,
+// `setLevels`, at the columns of `curves`. Cheap enough for every frame: the gain's sections are
+// evaluated from the columns' cosines.
+void offsetBandLevels (const BandSettings& band, double offsetDb, const ResponseCurves& curves, double sampleRate,
                        const std::vector<double>& setLevels, std::vector<double>& levels);
 } // namespace graph
 } // namespace velqor

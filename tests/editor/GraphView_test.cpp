@@ -186,7 +186,7 @@ TEST (GraphView, ADynamicBandShowsItsRangeAndItsLiveGainWhileItMoves)
     auto curves = rig.curves();
     const auto column = static_cast<size_t> (std::lround (rig.graph.xForFrequency (1500.0) - rig.graph.getPlotArea().getX()));
     std::vector<double> live;
-    graph::offsetBandLevels (rig.control.bands[3], -4.0, curves.frequencies, rig.graph.sampleRate(), curves.bandDb[3], live);
+    graph::offsetBandLevels (rig.control.bands[3], -4.0, curves, rig.graph.sampleRate(), curves.bandDb[3], live);
     const juce::Point<float> onLiveCurve { rig.graph.getPlotArea().getX() + static_cast<float> (column), rig.graph.yForDb (live[column]) };
     ASSERT_LT (live[column], -1.0) << "far enough from the set curve to tell them apart";
     EXPECT_GT (brightness (rig.pixel (moving, onLiveCurve)), brightness (rig.pixel (resting, onLiveCurve)) + 150);
