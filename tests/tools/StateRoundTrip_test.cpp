@@ -1,6 +1,7 @@
 // A project saved and reopened through our host: the real bundle writes its state after a program
 // change and an edit, and a fresh instance restores every parameter and the current program.
 
+#include "processor/BandControl.h"
 #include "support/RunHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -76,8 +77,9 @@ TEST (StateRoundTrip, AFreshInstanceRestoresEveryParameterAndTheProgram)
     for (int i = 0; i < before->getNumAttributes(); ++i)
         EXPECT_EQ (after->getStringAttribute (before->getAttributeName (i)), before->getAttributeValue (i)) << before->getAttributeName (i);
 
-    ASSERT_EQ (before->getNumChildElements(), 99);
-    ASSERT_EQ (after->getNumChildElements(), 99);
+    // Every parameter, then the comparison.
+    ASSERT_EQ (before->getNumChildElements(), kNumParameters + 1);
+    ASSERT_EQ (after->getNumChildElements(), kNumParameters + 1);
     const auto* comparison = before->getChildByName ("COMPARISON");
     ASSERT_NE (comparison, nullptr);
     EXPECT_TRUE (comparison->isEquivalentTo (after->getChildByName ("COMPARISON"), false));
@@ -102,7 +104,7 @@ TEST (StateRoundTrip, AFreshInstanceRestoresEveryParameterAndTheProgram)
 
     // Every parameter as the host shows it matches the instance that saved the state.
     const auto original = parameterTexts (runHost ("params", { "--program", "31", "--set", "Band 3 Gain=4.5" }).output);
-    ASSERT_EQ (original.size(), 99u);
+    ASSERT_EQ (original.size(), static_cast<size_t> (kNumParameters + 1)); // and the host's Program
     EXPECT_EQ (texts, original);
 }
 

@@ -1,6 +1,7 @@
 // Undo, redo and A/B through the real bundle's window: mouse and keys played into velqor-host
 // interact, and the sound rendered from the state the window leaves behind.
 
+#include "processor/BandControl.h"
 #include "support/RunHost.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST (WindowHistory, KeysAndButtonsPutADraggedNodeBackAndMoveItAgain)
     };
     const auto untouched = parametersAfter ("wait 10");
     const auto dragged = parametersAfter (kDragNode);
-    ASSERT_EQ (untouched.size(), 99);
+    ASSERT_EQ (untouched.size(), kNumParameters + 1); // and the host's Program
     ASSERT_NE (dragged, untouched);
 
     const std::pair<juce::String, const juce::StringArray*> cases[] {
