@@ -27,14 +27,6 @@ bool sameDesign (const BandSettings& a, const BandSettings& b) noexcept
     return a.type == b.type && a.place == b.place && a.freq == b.freq && a.q == b.q && a.used == b.used;
 }
 
-void addStep (BiquadCoefficients& c, const BiquadCoefficients& step) noexcept
-{
-    c.b0 += step.b0;
-    c.b1 += step.b1;
-    c.b2 += step.b2;
-    c.a1 += step.a1;
-    c.a2 += step.a2;
-}
 } // namespace
 
 void DynamicBands::prepare (double rate) noexcept
@@ -48,14 +40,15 @@ void DynamicBands::prepare (double rate) noexcept
         auto& band = bands[static_cast<size_t> (j)];
         band.active = band.designed = band.ramping = false;
         clearState (j);
-        band.levelDb = dynamics::kSilenceDb;
-        band.offsetDb = band.designedOffsetDb = 0.0;
+        followers.level[j] = dynamics::kSilenceDb;
+        followers.offset[j] = followers.designedOffset[j] = 0.0;
+        followers.hearing[j] = 0.0;
     }
     for (int k = 0; k < kDetectorLanes; ++k)
     {
         detectors.b0[k] = 1.0;
         detectors.b1[k] = detectors.b2[k] = detectors.a1[k] = detectors.a2[k] = 0.0;
-        detectors.x[k] = detectors.peak[k] = 0.0;
+        detectors.peak[k] = 0.0;
     }
     running = 0;
     controlCounter = 0;
@@ -78,6 +71,7 @@ void DynamicBands::setTargets (const BandSnapshot& targets) noexcept
         if (! active)
         {
             band.active = false;
+            followers.hearing[j] = 0.0;
             continue;
         }
 
@@ -85,16 +79,19 @@ void DynamicBands::setTargets (const BandSnapshot& targets) noexcept
         if (! band.active)
         {
             // A band turned dynamic starts from its settings and a detector that has heard nothing.
-            band.thresholdDb = settings.thresholdDb;
-            band.rangeDb = settings.rangeDb;
+            followers.threshold[j] = settings.thresholdDb;
+            followers.range[j] = settings.rangeDb;
             detectors.z1[2 * j] = detectors.z2[2 * j] = detectors.z1[2 * j + 1] = detectors.z2[2 * j + 1] = 0.0;
         }
         if (settings.source != band.settings.source)
             band.designed = false; // the detector's filter follows what it listens to
         if (settings.attackMs != band.settings.attackMs || ! band.active)
-            band.attack = dynamics::followerCoefficient (settings.attackMs, sampleRate);
+            followers.attack[j] = dynamics::followerCoefficient (settings.attackMs, sampleRate);
         if (settings.releaseMs != band.settings.releaseMs || ! band.active)
-            band.release = dynamics::followerCoefficient (settings.releaseMs, sampleRate);
+            followers.release[j] = dynamics::followerCoefficient (settings.releaseMs, sampleRate);
+        followers.thresholdTarget[j] = settings.thresholdDb;
+        followers.rangeTarget[j] = settings.rangeDb;
+        followers.hearing[j] = 1.0;
         band.settings = settings;
         band.active = true;
         running |= 1u << j;
@@ -113,17 +110,14 @@ void DynamicBands::updateMasks() noexcept
         const auto bit = 1u << j;
         detectors.fromPair[2 * j] = detectors.fromPair[2 * j + 1] = 0;
         if ((running & bit) == 0)
-        {
-            detectors.x[2 * j] = detectors.x[2 * j + 1] = 0.0;
             continue;
-        }
 
         detectorLanes = 2 * (j + 1);
         if (band.numGainSections > 0 && ! band.sectionIdle)
             sounding |= bit;
         if (! band.active)
         {
-            detectors.x[2 * j] = detectors.x[2 * j + 1] = 0.0;
+            gathered |= bit; // hearing silence
             continue;
         }
         const bool hearsSideChain = sideChain && band.settings.source == DynamicSource::SideChain;
@@ -157,7 +151,7 @@ void DynamicBands::design (int j, const BandSettings& current) noexcept
     {
         // Another shape or placement starts afresh: the engine has faded the band out for it.
         clearState (j);
-        band.offsetDb = band.designedOffsetDb = 0.0;
+        followers.offset[j] = followers.designedOffset[j] = 0.0;
     }
 
     const bool filtered = band.settings.source != DynamicSource::WholeInput;
@@ -179,14 +173,14 @@ void DynamicBands::design (int j, const BandSettings& current) noexcept
     if (! prepareGainDesign (current, sampleRate, band.gainDesign))
         return;
 
-    finishGainDesign (band.gainDesign, band.offsetDb, scratch);
+    finishGainDesign (band.gainDesign, followers.offset[j], scratch);
     band.numGainSections = scratch.numSections;
     for (size_t s = 0; s < static_cast<size_t> (scratch.numSections); ++s)
     {
-        band.designedGain[s] = scratch.sections[s];
-        band.gainSections[s].c = scratch.sections[s];
+        band.designedGain[s] = band.runningTo[s] = scratch.sections[s];
+        band.gainSections[s].c.set (scratch.sections[s]);
     }
-    band.designedOffsetDb = band.offsetDb;
+    followers.designedOffset[j] = followers.offset[j];
 }
 
 void DynamicBands::clearState (int j) noexcept
@@ -195,7 +189,7 @@ void DynamicBands::clearState (int j) noexcept
     for (int k = 2 * j; k < 2 * j + 2; ++k)
         detectors.z1[k] = detectors.z2[k] = 0.0;
     for (auto& section : band.gainSections)
-        section.z1[0] = section.z1[1] = section.z2[0] = section.z2[1] = 0.0;
+        section.z1 = section.z2 = Pair {};
     band.sectionIdle = true;
 }
 
@@ -208,133 +202,273 @@ void DynamicBands::beginBlock (const float* const* sideChain, int sideChainChann
         updateMasks();
 }
 
-void DynamicBands::controlStep() noexcept
+void DynamicBands::process (const float* const* dry, int start, double* frames, int count, bool stereo,
+                            const std::array<double, kNumBands>& mix) noexcept
 {
-    // Each band's loudest power since the last step, on the dB scale, two bands at a time.
-    alignas (16) std::array<double, kNumBands> loudest {};
-    for (int k = 0; k < detectorLanes; k += 2)
-    {
-        const Pair peak = loadPair (detectors.peak + k);
-        loudest[static_cast<size_t> (k / 2)] = std::max (peak[0], peak[1]);
-        storePair (detectors.peak + k, Pair {});
-    }
-    for (int j = 0; 2 * j < detectorLanes; j += 2)
-        storePair (loudest.data() + j, dynamics::powerDb (loadPair (loudest.data() + j)));
-
-    for (size_t j = 0; j < bands.size(); ++j)
-    {
-        if ((running & (1u << j)) == 0)
-            continue;
-        auto& band = bands[j];
-
-        // A band that stopped being dynamic hears silence, so its gain returns at the release's pace.
-        const double inputDb = band.active ? loudest[j] : dynamics::kSilenceDb;
-        band.levelDb = dynamics::followLevel (band.levelDb, inputDb, band.attack, band.release);
-        if (band.thresholdDb != band.settings.thresholdDb)
-            band.thresholdDb = rampTowards (band.thresholdDb, band.settings.thresholdDb, smoothing);
-        if (band.rangeDb != band.settings.rangeDb)
-            band.rangeDb = rampTowards (band.rangeDb, band.settings.rangeDb, smoothing);
-        band.offsetDb = dynamics::gainOffsetDb (band.levelDb, band.thresholdDb, band.rangeDb);
-
-        if (band.designed && band.numGainSections > 0)
-            rampGain (band);
-        if (band.numGainSections > 0 && ! band.sectionIdle)
-            sounding |= 1u << j;
-    }
+    const int channels = stereo ? 2 : 1;
+    for (int done = 0; done < count; done += kRunFrames)
+        processRun (dry, start + done, frames + channels * done, std::min (kRunFrames, count - done), stereo, mix);
 }
 
-void DynamicBands::rampGain (Band& band) noexcept
+void DynamicBands::processRun (const float* const* dry, int start, double* frames, int count, bool stereo,
+                               const std::array<double, kNumBands>& mix) noexcept
 {
-    const auto numSections = static_cast<size_t> (band.numGainSections);
-    if (band.ramping)
+    for (int i = 0; i < count; ++i)
     {
-        // The last ramp has ended: the sections take its design exactly, free of rounding.
-        for (size_t s = 0; s < numSections; ++s)
-            band.gainSections[s].c = band.designedGain[s];
-        band.ramping = false;
+        pairs[static_cast<size_t> (2 * i)] = dry[0][start + i];
+        pairs[static_cast<size_t> (2 * i + 1)] = stereo ? dry[1][start + i] : dry[0][start + i];
+    }
+    gatherDetectorInputs (dry, start, count, stereo);
+
+    // Control steps fall on every kControlInterval-th frame of the stream.
+    const int firstStep = (dynamics::kControlInterval - controlCounter) % dynamics::kControlInterval;
+    const int numSteps = firstStep < count ? (count - 1 - firstStep) / dynamics::kControlInterval + 1 : 0;
+    controlCounter = (controlCounter + count) % dynamics::kControlInterval;
+
+    lanes::sideBySide (lanes, detectors, (detectorLanes + 3) & ~3,
+                       { pairs.data(), inputs.data(), count, firstStep, dynamics::kControlInterval, stepPeaks.data() });
+
+    // A gain section that starts to move within the run runs over all of it: resting, it passes its input.
+    auto soundingInRun = sounding;
+    for (int r = 0; r < numSteps; ++r)
+    {
+        controlStep (stepPeaks.data() + r * kMaxParallelLanes, ramps[static_cast<size_t> (r)]);
+        soundingInRun |= sounding;
     }
 
-    const double change = std::abs (band.offsetDb - band.designedOffsetDb);
-    if (! (change > kRedesignDb || (band.offsetDb == 0.0 && band.designedOffsetDb != 0.0)))
-        return;
-
-    finishGainDesign (band.gainDesign, band.offsetDb, scratch);
-    if (scratch.numSections != band.numGainSections)
-        return; // a design that is not finite keeps the last one
-    constexpr double perSample = 1.0 / dynamics::kControlInterval;
-    for (size_t s = 0; s < numSections; ++s)
-    {
-        const auto& from = band.gainSections[s].c;
-        const auto& to = scratch.sections[s];
-        band.designedGain[s] = to;
-        band.gainStep[s] = { (to.b0 - from.b0) * perSample, (to.b1 - from.b1) * perSample, (to.b2 - from.b2) * perSample,
-                             (to.a1 - from.a1) * perSample, (to.a2 - from.a2) * perSample };
-    }
-    band.designedOffsetDb = band.offsetDb;
-    band.ramping = true;
-    band.sectionIdle = false;
+    if (soundingInRun != 0)
+        runGainSections (soundingInRun, frames, count, stereo, mix, firstStep, numSteps);
 }
 
-void DynamicBands::gatherDetectorInputs (int index, double dryLeft, double dryRight, bool stereo) noexcept
+void DynamicBands::gatherDetectorInputs (const float* const* dry, int start, int count, bool stereo) noexcept
 {
     for (auto bits = gathered; bits != 0; bits &= bits - 1)
     {
         const int j = __builtin_ctz (bits);
         const auto& band = bands[static_cast<size_t> (j)];
-        double* x = detectors.x + 2 * j;
-
-        // A side-chain is heard whole, both of its channels; without one, a band set to it hears its own range.
-        if (sideChannels > 0 && band.settings.source == DynamicSource::SideChain)
+        double* x = inputs.data() + 2 * j;
+        const auto next = [&x] (double first, double second)
         {
-            x[0] = side[0][index];
-            x[1] = sideChannels > 1 ? static_cast<double> (side[1][index]) : x[0];
-            continue;
+            x[0] = first;
+            x[1] = second;
+            x += kMaxParallelLanes;
+        };
+
+        if (! band.active)
+        {
+            for (int i = 0; i < count; ++i)
+                next (0.0, 0.0);
         }
-        const auto place = stereo ? band.designedFor.place : StereoPlacement::Left;
-        x[0] = signalOf (place, dryLeft, dryRight);
-        x[1] = 0.0;
+        // A side-chain is heard whole, both of its channels; without one, a band set to it hears its own range.
+        else if (sideChannels > 0 && band.settings.source == DynamicSource::SideChain)
+        {
+            const float* second = side[sideChannels > 1 ? 1 : 0];
+            for (int i = start; i < start + count; ++i)
+                next (side[0][i], second[i]);
+        }
+        else
+        {
+            const auto place = stereo ? band.designedFor.place : StereoPlacement::Left;
+            const float* right = dry[stereo ? 1 : 0];
+            for (int i = start; i < start + count; ++i)
+                next (signalOf (place, dry[0][i], right[i]), 0.0);
+        }
     }
 }
 
-void DynamicBands::runDetectors (double dryLeft, double dryRight) noexcept
+void DynamicBands::controlStep (const double* peaks, std::array<Ramp, kNumBands>& plan) noexcept
 {
-    lanes::sideBySide (lanes, detectors, (detectorLanes + 3) & ~3, dryLeft, dryRight);
+    // Each band's loudest power since the last step, on the dB scale, two bands at a time.
+    alignas (16) std::array<double, kNumBands> loudest {};
+    for (size_t j = 0; j < loudest.size(); ++j)
+        loudest[j] = std::max (peaks[2 * j], peaks[2 * j + 1]);
+    for (size_t j = 0; j < loudest.size(); j += 2)
+        storePair (loudest.data() + j, dynamics::powerDb (loadPair (loudest.data() + j)));
+
+    auto& f = followers;
+    for (auto bits = running; bits != 0; bits &= bits - 1)
+    {
+        const int j = __builtin_ctz (bits);
+        if (f.threshold[j] != f.thresholdTarget[j])
+            f.threshold[j] = rampTowards (f.threshold[j], f.thresholdTarget[j], smoothing);
+        if (f.range[j] != f.rangeTarget[j])
+            f.range[j] = rampTowards (f.range[j], f.rangeTarget[j], smoothing);
+    }
+
+    // Every band at once, two at a time, running or not: a band that is not running starts afresh when it runs.
+    for (int j = 0; j < kNumBands; j += 2)
+    {
+        // A band that stopped being dynamic hears silence, so its gain returns at the release's pace.
+        const Pair inputDb = loadPair (f.hearing + j) != 0.0 ? loadPair (loudest.data() + j) : Pair {} + dynamics::kSilenceDb;
+        const Pair level = dynamics::followLevel (loadPair (f.level + j), inputDb, loadPair (f.attack + j), loadPair (f.release + j));
+        storePair (f.level + j, level);
+        storePair (f.offset + j, dynamics::gainOffsetDb (level, loadPair (f.threshold + j), loadPair (f.range + j)));
+    }
+
+    for (auto bits = running; bits != 0; bits &= bits - 1)
+    {
+        const int j = __builtin_ctz (bits);
+        auto& band = bands[static_cast<size_t> (j)];
+        if (band.designed && band.numGainSections > 0)
+            planRamp (j, plan[static_cast<size_t> (j)]);
+        if (band.numGainSections > 0 && ! band.sectionIdle)
+            sounding |= 1u << j;
+    }
 }
 
-void DynamicBands::processFrame (int index, double dryLeft, double dryRight, double& left, double& right, bool stereo,
-                                 const std::array<double, kNumBands>& mix) noexcept
+void DynamicBands::planRamp (int j, Ramp& ramp) noexcept
 {
-    if (controlCounter == 0)
-        controlStep();
-    controlCounter = (controlCounter + 1) % dynamics::kControlInterval;
+    auto& band = bands[static_cast<size_t> (j)];
+    ramp.ramping = false;
+    const double offset = followers.offset[j], designedOffset = followers.designedOffset[j];
+    if (! (std::abs (offset - designedOffset) > kRedesignDb || (offset == 0.0 && designedOffset != 0.0)))
+        return;
 
-    gatherDetectorInputs (index, dryLeft, dryRight, stereo);
-    runDetectors (dryLeft, dryRight);
-
-    for (auto bits = sounding; bits != 0; bits &= bits - 1)
+    finishGainDesign (band.gainDesign, offset, scratch);
+    if (scratch.numSections != band.numGainSections)
+        return; // a design that is not finite keeps the last one
+    constexpr double perSample = 1.0 / dynamics::kControlInterval;
+    for (size_t s = 0; s < static_cast<size_t> (band.numGainSections); ++s)
     {
-        const auto j = static_cast<size_t> (__builtin_ctz (bits));
-        auto& band = bands[j];
-        const int count = band.numGainSections;
-        auto& sections = band.gainSections;
-        if (band.ramping)
-            for (size_t s = 0; s < static_cast<size_t> (count); ++s)
-                addStep (sections[s].c, band.gainStep[s]);
+        const auto& from = band.designedGain[s];
+        const auto& to = scratch.sections[s];
+        ramp.step[s] = { (to.b0 - from.b0) * perSample, (to.b1 - from.b1) * perSample, (to.b2 - from.b2) * perSample,
+                         (to.a1 - from.a1) * perSample, (to.a2 - from.a2) * perSample };
+        band.designedGain[s] = ramp.to[s] = to;
+    }
+    followers.designedOffset[j] = offset;
+    ramp.ramping = true;
+    band.sectionIdle = false;
+}
 
-        const double bandMix = mix[j];
-        if (bandMix <= kSilentMix)
-            continue;
-        const auto filter = [&sections, count] (int channel, double x)
+void DynamicBands::runGainSections (std::uint32_t which, double* frames, int count, bool stereo, const std::array<double, kNumBands>& mix,
+                                    int firstStep, int numSteps) noexcept
+{
+    // Each band waits on the band before it, so within a frame nothing overlaps but the bands' own
+    // feedback: the common bands go through in groups, frame by frame, with their state in registers.
+    std::array<int, 4> group {};
+    int size = 0;
+    const auto runGroup = [&]
+    {
+        switch (size)
         {
-            for (int s = 0; s < count; ++s)
-                x = sections[static_cast<size_t> (s)].process (channel, x);
-            return x;
-        };
+            case 0: break;
+            case 1: runStereoBands<1> (group.data(), frames, count, firstStep, numSteps); break;
+            case 2: runStereoBands<2> (group.data(), frames, count, firstStep, numSteps); break;
+            case 3: runStereoBands<3> (group.data(), frames, count, firstStep, numSteps); break;
+            default: runStereoBands<4> (group.data(), frames, count, firstStep, numSteps); break;
+        }
+        size = 0;
+    };
+
+    for (auto bits = which; bits != 0; bits &= bits - 1)
+    {
+        const int j = __builtin_ctz (bits);
+        const auto& band = bands[static_cast<size_t> (j)];
+        const double bandMix = mix[static_cast<size_t> (j)];
+        if (stereo && band.designedFor.place == StereoPlacement::Stereo && band.numGainSections == 1 && bandMix == 1.0)
+        {
+            group[static_cast<size_t> (size++)] = j;
+            if (size == static_cast<int> (group.size()))
+                runGroup();
+            continue;
+        }
+        runGroup();
+        runBand (j, frames, count, stereo, bandMix, firstStep, numSteps);
+    }
+    runGroup();
+}
+
+void DynamicBands::beginRamp (Band& band, const Ramp& ramp, GainSection* sections, PairCoefficients* step) noexcept
+{
+    // Each step starts from the design the last one moved to exactly, free of the ramp's rounding.
+    for (size_t s = 0; s < static_cast<size_t> (band.numGainSections); ++s)
+    {
+        sections[s].c.set (band.runningTo[s]);
+        if (ramp.ramping)
+        {
+            step[s].set (ramp.step[s]);
+            band.runningTo[s] = ramp.to[s];
+        }
+        else
+        {
+            step[s] = PairCoefficients::none();
+        }
+    }
+    band.ramping = ramp.ramping;
+}
+
+template <int Size>
+void DynamicBands::runStereoBands (const int* group, double* frames, int count, int firstStep, int numSteps) noexcept
+{
+    GainSection sections[Size];
+    PairCoefficients step[Size];
+    for (int g = 0; g < Size; ++g)
+    {
+        const auto& band = bands[static_cast<size_t> (group[g])];
+        sections[g] = band.gainSections[0];
+        step[g] = band.ramping ? band.gainStep[0] : PairCoefficients::none();
+    }
+
+    int r = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (r < numSteps && i == firstStep + r * dynamics::kControlInterval)
+        {
+            for (int g = 0; g < Size; ++g)
+                beginRamp (bands[static_cast<size_t> (group[g])], ramps[static_cast<size_t> (r)][static_cast<size_t> (group[g])], sections + g, step + g);
+            ++r;
+        }
+
+        // Resting, a band steps by nothing: no branch in the loop.
+        Pair x = loadPair (frames + 2 * i);
+        for (int g = 0; g < Size; ++g)
+        {
+            sections[g].c.add (step[g]);
+            x = sections[g].process (x);
+        }
+        storePair (frames + 2 * i, x);
+    }
+
+    for (int g = 0; g < Size; ++g)
+    {
+        auto& band = bands[static_cast<size_t> (group[g])];
+        band.gainSections[0] = sections[g];
+        band.gainStep[0] = step[g];
+    }
+}
+
+void DynamicBands::runBand (int j, double* frames, int count, bool stereo, double mix, int firstStep, int numSteps) noexcept
+{
+    auto& band = bands[static_cast<size_t> (j)];
+    const int numSections = band.numGainSections;
+    auto& sections = band.gainSections;
+    const auto filter = [&sections, numSections] (int channel, double x)
+    {
+        for (size_t s = 0; s < static_cast<size_t> (numSections); ++s)
+            x = sections[s].process (channel, x);
+        return x;
+    };
+    const int channels = stereo ? 2 : 1;
+
+    int r = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (r < numSteps && i == firstStep + r * dynamics::kControlInterval)
+            beginRamp (band, ramps[static_cast<size_t> (r++)][static_cast<size_t> (j)], sections.data(), band.gainStep.data());
+        if (band.ramping)
+            for (size_t s = 0; s < static_cast<size_t> (numSections); ++s)
+                sections[s].c.add (band.gainStep[s]);
+        if (mix <= kSilentMix)
+            continue;
+
+        double& left = frames[channels * i];
+        double& right = frames[channels * i + channels - 1];
         // A band at its full level takes the filtered signal as it is: no blend on the way from band to band.
-        if (bandMix == 1.0)
+        if (mix == 1.0)
             placeBand (band.designedFor.place, stereo, left, right, filter, [] (double, double wet) { return wet; });
         else
-            placeBand (band.designedFor.place, stereo, left, right, filter, [bandMix] (double dry, double wet) { return dry + (wet - dry) * bandMix; });
+            placeBand (band.designedFor.place, stereo, left, right, filter, [mix] (double dry, double wet) { return dry + (wet - dry) * mix; });
     }
 }
 
@@ -350,24 +484,28 @@ void DynamicBands::finishBlock() noexcept
         auto& d = detectors;
 
         // One non-finite sample would ring in a recursive state for ever.
-        double sum = band.levelDb + d.peak[2 * j] + d.peak[2 * j + 1] + d.z1[2 * j] + d.z2[2 * j] + d.z1[2 * j + 1] + d.z2[2 * j + 1];
+        double sum = followers.level[j] + d.peak[2 * j] + d.peak[2 * j + 1] + d.z1[2 * j] + d.z2[2 * j] + d.z1[2 * j + 1] + d.z2[2 * j + 1];
         for (const auto& section : band.gainSections)
-            sum += section.z1[0] + section.z1[1] + section.z2[0] + section.z2[1];
+        {
+            const Pair z = section.z1 + section.z2;
+            sum += z[0] + z[1];
+        }
         if (! std::isfinite (sum))
         {
             clearState (static_cast<int> (j));
-            band.levelDb = dynamics::kSilenceDb;
+            followers.level[j] = dynamics::kSilenceDb;
             d.peak[2 * j] = d.peak[2 * j + 1] = 0.0;
         }
 
         bool ringing = false;
         for (auto& section : band.gainSections)
-            for (double* z : { section.z1, section.z1 + 1, section.z2, section.z2 + 1 })
-            {
-                if (std::abs (*z) < 1e-25)
-                    *z = 0.0;
-                ringing = ringing || *z != 0.0;
-            }
+            for (Pair* z : { &section.z1, &section.z2 })
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    if (std::abs ((*z)[channel]) < 1e-25)
+                        (*z)[channel] = 0.0;
+                    ringing = ringing || (*z)[channel] != 0.0;
+                }
         for (size_t k = 2 * j; k < 2 * j + 2; ++k)
         {
             if (std::abs (d.z1[k]) < 1e-25)
@@ -376,14 +514,14 @@ void DynamicBands::finishBlock() noexcept
                 d.z2[k] = 0.0;
         }
 
-        const bool atSetGain = band.offsetDb == 0.0 && band.designedOffsetDb == 0.0 && ! band.ramping;
+        const bool atSetGain = followers.offset[j] == 0.0 && followers.designedOffset[j] == 0.0 && ! band.ramping;
         band.sectionIdle = band.sectionIdle || (atSetGain && ! ringing);
 
         // A band that is no longer dynamic stops once its gain is back and its section has gone quiet.
         if (! band.active && atSetGain && ! ringing)
         {
             running &= ~(1u << j);
-            band.levelDb = dynamics::kSilenceDb;
+            followers.level[j] = dynamics::kSilenceDb;
         }
     }
 
@@ -395,6 +533,6 @@ DynamicReading DynamicBands::reading (int band) const noexcept
     if (band < 0 || band >= kNumBands)
         return {};
     const auto& b = bands[static_cast<size_t> (band)];
-    return { b.active, static_cast<float> (b.levelDb), static_cast<float> (b.offsetDb) };
+    return { b.active, static_cast<float> (followers.level[band]), static_cast<float> (followers.offset[band]) };
 }
 } // namespace velqor

@@ -20,19 +20,21 @@ inline constexpr double kKneeDb = 12.0;
 inline constexpr double kSilenceDb = -120.0;
 
 // How far into the knee a level is: 0 at or below the threshold, 1 at kKneeDb above it and beyond,
-// in between along a curve with no corner at either end.
-inline double kneePosition (double levelDb, double thresholdDb) noexcept
+// in between along a curve with no corner at either end. For a double or a vector of them alike,
+// free of branches, so that a control step runs over bands side by side; NaN counts as below.
+template <typename Value>
+inline Value kneePosition (Value levelDb, Value thresholdDb) noexcept
 {
-    if (! (levelDb > thresholdDb))
-        return 0.0;
-    const double x = (levelDb - thresholdDb) * (1.0 / kKneeDb);
-    if (x >= 1.0)
-        return 1.0;
+    const Value zero {}, one = zero + 1.0;
+    Value x = (levelDb - thresholdDb) * (1.0 / kKneeDb);
+    x = x > zero ? x : zero;
+    x = x < one ? x : one;
     return x * x * (3.0 - 2.0 * x);
 }
 
 // How far from its set gain the band is at a detected level.
-inline double gainOffsetDb (double levelDb, double thresholdDb, double rangeDb) noexcept
+template <typename Value>
+inline Value gainOffsetDb (Value levelDb, Value thresholdDb, Value rangeDb) noexcept
 {
     return rangeDb * kneePosition (levelDb, thresholdDb);
 }
@@ -86,8 +88,9 @@ inline double powerDb (double power) noexcept
 }
 
 // One control step of the level follower on the dB scale: rising with the attack's coefficient, falling
-// with the release's.
-inline double followLevel (double levelDb, double inputDb, double attack, double release) noexcept
+// with the release's. For a double or a vector of them alike.
+template <typename Value>
+inline Value followLevel (Value levelDb, Value inputDb, Value attack, Value release) noexcept
 {
     return levelDb + (inputDb - levelDb) * (inputDb > levelDb ? attack : release);
 }

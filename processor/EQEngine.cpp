@@ -157,7 +157,12 @@ float EQEngine::processSample (float* const* channels, int numChannels, int inde
     }
 
     if (dynamics.isRunning())
-        dynamics.processFrame (index, dryLeft, dryRight, left, right, stereo, bandMix);
+    {
+        double frame[2] = { left, right };
+        dynamics.process (channels, index, frame, 1, stereo, bandMix);
+        left = frame[0];
+        right = stereo ? frame[1] : frame[0];
+    }
 
     if (auditionMix > kSilentMix)
     {

@@ -271,18 +271,9 @@ float EQEngine::processSettledChunk (float* const* channels, int numChannels, in
             putBack (place, signal[static_cast<size_t> (i)], frames[static_cast<size_t> (2 * i)], frames[static_cast<size_t> (2 * i + 1)]);
     }
 
+    // The detectors hear the dry input, which the buffer still holds.
     if (dynamics.isRunning())
-    {
-        // The detectors hear the dry input, which the buffer still holds.
-        for (int i = 0; i < count; ++i)
-        {
-            const double dryLeft = outputs[0][i];
-            const double dryRight = stereo ? static_cast<double> (outputs[1][i]) : dryLeft;
-            double& left = frames[static_cast<size_t> (outputChannels * i)];
-            double& right = stereo ? frames[static_cast<size_t> (2 * i + 1)] : left;
-            dynamics.processFrame (start + i, dryLeft, dryRight, left, right, stereo, bandMix);
-        }
-    }
+        dynamics.process (channels, start, frames.data(), count, stereo, bandMix);
 
     if (auditioning)
     {

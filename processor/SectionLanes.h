@@ -53,16 +53,28 @@ struct CoefficientSwitches
     }
 };
 
-// Sections that do not feed each other, each on its own input: lane k filters x[k], or where
-// fromPair[k] is all ones the call's pair (its first value in even lanes, its second in odd ones),
-// and keeps the largest square of its output in peak[k]. Lanes fed from the pair need no store per
-// sample, which a wide load right after narrow stores would wait for.
+// Sections that do not feed each other, each on its own input, run over many frames: lane k filters,
+// where fromPair[k] is all ones, the frame's pair of samples (its first in even lanes, its second in
+// odd ones), else its own input, and keeps the largest square of its output in peak[k].
 constexpr int kMaxParallelLanes = 24;
 struct alignas (32) ParallelSections
 {
     double b0[kMaxParallelLanes], b1[kMaxParallelLanes], b2[kMaxParallelLanes], a1[kMaxParallelLanes], a2[kMaxParallelLanes];
-    double z1[kMaxParallelLanes], z2[kMaxParallelLanes], x[kMaxParallelLanes], peak[kMaxParallelLanes];
+    double z1[kMaxParallelLanes], z2[kMaxParallelLanes], peak[kMaxParallelLanes];
     long long fromPair[kMaxParallelLanes];
+};
+
+// Where the lanes of ParallelSections read and where their peaks go, for one run of frames. Frame
+// i's pair is pairs[2 i] and pairs[2 i + 1]; a lane's own input is inputs[i * kMaxParallelLanes + k].
+// Before each frame firstBoundary + interval * r the lanes' peaks are written to
+// peaks + r * kMaxParallelLanes and start again, so that every interval has its own.
+struct ParallelRun
+{
+    const double* pairs = nullptr;
+    const double* inputs = nullptr;
+    int numFrames = 0;
+    int firstBoundary = 0, interval = 1;
+    double* peaks = nullptr;
 };
 
 namespace lanes
@@ -77,8 +89,8 @@ struct LaneKernels
     void (*exponentials) (const double* x, double* y, int count) noexcept;
     // The sine and cosine of `count` angles in 0..pi.
     void (*sinesAndCosines) (const double* omega, double* sine, double* cosine, int count) noexcept;
-    // One sample through the first `count` lanes of side-by-side sections (a multiple of 4).
-    void (*sideBySide) (ParallelSections& sections, int count, double first, double second) noexcept;
+    // A run of frames through the first `count` lanes of side-by-side sections (a multiple of 4).
+    void (*sideBySide) (ParallelSections& sections, int count, const ParallelRun& run) noexcept;
 };
 
 // Two lanes in SSE2 registers, which every x86-64 processor has: the plain scalar numbers.
@@ -111,9 +123,9 @@ inline void sinesAndCosines (int lanes, const double* omega, double* sine, doubl
     kernelsFor (lanes).sinesAndCosines (omega, sine, cosine, count);
 }
 
-inline void sideBySide (int lanes, ParallelSections& sections, int count, double first, double second) noexcept
+inline void sideBySide (int lanes, ParallelSections& sections, int count, const ParallelRun& run) noexcept
 {
-    kernelsFor (lanes).sideBySide (sections, count, first, second);
+    kernelsFor (lanes).sideBySide (sections, count, run);
 }
 
 // Writes the processed frames as float output, the output gain applied to the processed path and

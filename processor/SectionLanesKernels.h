@@ -313,36 +313,84 @@ template <int Lanes, typename V = typename Vector<Lanes>::type>
     for (; i < count; ++i)
         sineAndCosine<1> (omega[i], sine[i], cosine[i]);
 }
-template <int Lanes, typename V = typename Vector<Lanes>::type>
-[[gnu::always_inline]] inline void sideBySideOf (ParallelSections& p, int count, double first, double second) noexcept
+// Side-by-side sections, Vectors registers of lanes from lane k0 on, over a run of frames. Their
+// state stays in registers for the whole run, and the registers do not wait for each other.
+template <int Lanes, int Vectors, typename V = typename Vector<Lanes>::type>
+[[gnu::always_inline]] inline void sideBySideGroup (ParallelSections& p, int k0, const ParallelRun& run) noexcept
 {
     using Index = typename Vector<Lanes>::index;
-    V pair;
-    for (int lane = 0; lane < Lanes; ++lane)
-        pair[lane] = lane % 2 == 0 ? first : second;
-
-    for (int k = 0; k < count; k += Lanes)
+    V b0[Vectors], b1[Vectors], b2[Vectors], a1[Vectors], a2[Vectors], z1[Vectors], z2[Vectors], peak[Vectors];
+    Index fromPair[Vectors];
+#pragma GCC unroll 12
+    for (int v = 0; v < Vectors; ++v)
     {
-        V x, b0, b1, b2, a1, a2, z1, z2, peak;
-        Index fromPair;
-        std::memcpy (&x, p.x + k, sizeof (V));
-        std::memcpy (&fromPair, p.fromPair + k, sizeof (V));
-        x = fromPair ? pair : x;
-        std::memcpy (&b0, p.b0 + k, sizeof (V));
-        std::memcpy (&b1, p.b1 + k, sizeof (V));
-        std::memcpy (&b2, p.b2 + k, sizeof (V));
-        std::memcpy (&a1, p.a1 + k, sizeof (V));
-        std::memcpy (&a2, p.a2 + k, sizeof (V));
-        std::memcpy (&z1, p.z1 + k, sizeof (V));
-        std::memcpy (&z2, p.z2 + k, sizeof (V));
-        std::memcpy (&peak, p.peak + k, sizeof (V));
-        const V y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
-        peak = larger (peak, y * y);
-        std::memcpy (p.z1 + k, &z1, sizeof (V));
-        std::memcpy (p.z2 + k, &z2, sizeof (V));
-        std::memcpy (p.peak + k, &peak, sizeof (V));
+        const int k = k0 + v * Lanes;
+        std::memcpy (&b0[v], p.b0 + k, sizeof (V));
+        std::memcpy (&b1[v], p.b1 + k, sizeof (V));
+        std::memcpy (&b2[v], p.b2 + k, sizeof (V));
+        std::memcpy (&a1[v], p.a1 + k, sizeof (V));
+        std::memcpy (&a2[v], p.a2 + k, sizeof (V));
+        std::memcpy (&z1[v], p.z1 + k, sizeof (V));
+        std::memcpy (&z2[v], p.z2 + k, sizeof (V));
+        std::memcpy (&peak[v], p.peak + k, sizeof (V));
+        std::memcpy (&fromPair[v], p.fromPair + k, sizeof (V));
+    }
+
+    int boundary = run.firstBoundary;
+    double* peaks = run.peaks;
+    for (int i = 0; i < run.numFrames; ++i)
+    {
+        if (i == boundary)
+        {
+#pragma GCC unroll 12
+            for (int v = 0; v < Vectors; ++v)
+            {
+                std::memcpy (peaks + k0 + v * Lanes, &peak[v], sizeof (V));
+                peak[v] = V {};
+            }
+            peaks += kMaxParallelLanes;
+            boundary += run.interval;
+        }
+
+        V pair;
+        for (int lane = 0; lane < Lanes; ++lane)
+            pair[lane] = run.pairs[2 * i + lane % 2];
+        const double* inputs = run.inputs + i * kMaxParallelLanes + k0;
+#pragma GCC unroll 12
+        for (int v = 0; v < Vectors; ++v)
+        {
+            V x;
+            std::memcpy (&x, inputs + v * Lanes, sizeof (V));
+            x = fromPair[v] ? pair : x;
+            const V y = b0[v] * x + z1[v];
+            z1[v] = b1[v] * x - a1[v] * y + z2[v];
+            z2[v] = b2[v] * x - a2[v] * y;
+            peak[v] = larger (peak[v], y * y);
+        }
+    }
+
+#pragma GCC unroll 12
+    for (int v = 0; v < Vectors; ++v)
+    {
+        const int k = k0 + v * Lanes;
+        std::memcpy (p.z1 + k, &z1[v], sizeof (V));
+        std::memcpy (p.z2 + k, &z2[v], sizeof (V));
+        std::memcpy (p.peak + k, &peak[v], sizeof (V));
+    }
+}
+
+// The lanes in groups of twelve: three AVX registers' worth of state stay in registers.
+template <int Lanes>
+[[gnu::always_inline]] inline void sideBySideOf (ParallelSections& p, int count, const ParallelRun& run) noexcept
+{
+    for (int k = 0; k < count; k += 12)
+    {
+        switch (smaller (count - k, 12) / 4)
+        {
+            case 1: sideBySideGroup<Lanes, 4 / Lanes> (p, k, run); break;
+            case 2: sideBySideGroup<Lanes, 8 / Lanes> (p, k, run); break;
+            default: sideBySideGroup<Lanes, 12 / Lanes> (p, k, run); break;
+        }
     }
 }
 } // namespace

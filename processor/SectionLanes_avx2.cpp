@@ -11,6 +11,6 @@ const lanes::LaneKernels lanes::avx2Kernels {
     { runAny<4> (stereo, stages, numStages, samples, numFrames, switches); },
     [] (const double* x, double* y, int count) noexcept { exponentialsOf<4> (x, y, count); },
     [] (const double* omega, double* sine, double* cosine, int count) noexcept { sinesAndCosinesOf<4> (omega, sine, cosine, count); },
-    [] (ParallelSections& sections, int count, double first, double second) noexcept { sideBySideOf<4> (sections, count, first, second); },
+    [] (ParallelSections& sections, int count, const ParallelRun& run) noexcept { sideBySideOf<4> (sections, count, run); },
 };
 } // namespace velqor

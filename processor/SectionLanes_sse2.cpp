@@ -9,7 +9,7 @@ const lanes::LaneKernels lanes::sse2Kernels {
     { runAny<2> (stereo, stages, numStages, samples, numFrames, switches); },
     [] (const double* x, double* y, int count) noexcept { exponentialsOf<2> (x, y, count); },
     [] (const double* omega, double* sine, double* cosine, int count) noexcept { sinesAndCosinesOf<2> (omega, sine, cosine, count); },
-    [] (ParallelSections& sections, int count, double first, double second) noexcept { sideBySideOf<2> (sections, count, first, second); },
+    [] (ParallelSections& sections, int count, const ParallelRun& run) noexcept { sideBySideOf<2> (sections, count, run); },
 };
 
 bool lanes::wideLanesAvailable() noexcept
