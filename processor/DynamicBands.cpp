@@ -18,6 +18,7 @@ constexpr double kRedesignDb = 1.0e-4;
 
 // Two detector lanes at a time: every x86-64 processor runs them as one instruction.
 using dynamics::Pair;
+using dynamics::PairBits;
 
 Pair loadPair (const double* p) noexcept { return *reinterpret_cast<const Pair*> (p); }
 void storePair (double* p, Pair v) noexcept { *reinterpret_cast<Pair*> (p) = v; }
@@ -50,7 +51,7 @@ void DynamicBands::prepare (double rate) noexcept
         detectors.b1[k] = detectors.b2[k] = detectors.a1[k] = detectors.a2[k] = 0.0;
         detectors.peak[k] = 0.0;
     }
-    running = 0;
+    running = gliding = 0;
     controlCounter = 0;
     updateMasks();
 }
@@ -91,6 +92,8 @@ void DynamicBands::setTargets (const BandSnapshot& targets) noexcept
             followers.release[j] = dynamics::followerCoefficient (settings.releaseMs, sampleRate);
         followers.thresholdTarget[j] = settings.thresholdDb;
         followers.rangeTarget[j] = settings.rangeDb;
+        if (followers.threshold[j] != settings.thresholdDb || followers.range[j] != settings.rangeDb)
+            gliding |= 1u << j;
         followers.hearing[j] = 1.0;
         band.settings = settings;
         band.active = true;
@@ -102,7 +105,7 @@ void DynamicBands::setTargets (const BandSnapshot& targets) noexcept
 void DynamicBands::updateMasks() noexcept
 {
     detectorLanes = 0;
-    gathered = sounding = 0;
+    gathered = sounding = shaped = 0;
     const bool sideChain = sideChannels > 0;
     for (int j = 0; j < kNumBands; ++j)
     {
@@ -113,6 +116,8 @@ void DynamicBands::updateMasks() noexcept
             continue;
 
         detectorLanes = 2 * (j + 1);
+        if (band.designed && band.numGainSections > 0)
+            shaped |= bit;
         if (band.numGainSections > 0 && ! band.sectionIdle)
             sounding |= bit;
         if (! band.active)
@@ -232,7 +237,7 @@ void DynamicBands::processRun (const float* const* dry, int start, double* frame
     auto soundingInRun = sounding;
     for (int r = 0; r < numSteps; ++r)
     {
-        controlStep (stepPeaks.data() + r * kMaxParallelLanes, ramps[static_cast<size_t> (r)]);
+        controlStep (stepPeaks.data() + r * kMaxParallelLanes, r);
         soundingInRun |= sounding;
     }
 
@@ -276,7 +281,7 @@ void DynamicBands::gatherDetectorInputs (const float* const* dry, int start, int
     }
 }
 
-void DynamicBands::controlStep (const double* peaks, std::array<Ramp, kNumBands>& plan) noexcept
+void DynamicBands::controlStep (const double* peaks, int step) noexcept
 {
     // Each band's loudest power since the last step, on the dB scale, two bands at a time.
     alignas (16) std::array<double, kNumBands> loudest {};
@@ -286,47 +291,47 @@ void DynamicBands::controlStep (const double* peaks, std::array<Ramp, kNumBands>
         storePair (loudest.data() + j, dynamics::powerDb (loadPair (loudest.data() + j)));
 
     auto& f = followers;
-    for (auto bits = running; bits != 0; bits &= bits - 1)
+    for (auto bits = gliding; bits != 0; bits &= bits - 1)
     {
         const int j = __builtin_ctz (bits);
-        if (f.threshold[j] != f.thresholdTarget[j])
-            f.threshold[j] = rampTowards (f.threshold[j], f.thresholdTarget[j], smoothing);
-        if (f.range[j] != f.rangeTarget[j])
-            f.range[j] = rampTowards (f.range[j], f.rangeTarget[j], smoothing);
+        f.threshold[j] = rampTowards (f.threshold[j], f.thresholdTarget[j], smoothing);
+        f.range[j] = rampTowards (f.range[j], f.rangeTarget[j], smoothing);
+        if (f.threshold[j] == f.thresholdTarget[j] && f.range[j] == f.rangeTarget[j])
+            gliding &= ~(1u << j);
     }
 
-    // Every band at once, two at a time, running or not: a band that is not running starts afresh when it runs.
+    // Every band at once, two at a time, running or not: a band that is not running starts afresh
+    // when it runs. Below this change the gain section keeps its design.
+    std::uint32_t redesign = 0;
     for (int j = 0; j < kNumBands; j += 2)
     {
         // A band that stopped being dynamic hears silence, so its gain returns at the release's pace.
         const Pair inputDb = loadPair (f.hearing + j) != 0.0 ? loadPair (loudest.data() + j) : Pair {} + dynamics::kSilenceDb;
         const Pair level = dynamics::followLevel (loadPair (f.level + j), inputDb, loadPair (f.attack + j), loadPair (f.release + j));
+        const Pair offset = dynamics::gainOffsetDb (level, loadPair (f.threshold + j), loadPair (f.range + j));
         storePair (f.level + j, level);
-        storePair (f.offset + j, dynamics::gainOffsetDb (level, loadPair (f.threshold + j), loadPair (f.range + j)));
+        storePair (f.offset + j, offset);
+
+        const Pair designed = loadPair (f.designedOffset + j);
+        const Pair change = offset - designed;
+        const PairBits due = (change > kRedesignDb) | (change < -kRedesignDb) | ((offset == 0.0) & (designed != 0.0));
+        redesign |= static_cast<std::uint32_t> ((due[0] & 1) | (due[1] & 2)) << j;
     }
 
-    for (auto bits = running; bits != 0; bits &= bits - 1)
-    {
-        const int j = __builtin_ctz (bits);
-        auto& band = bands[static_cast<size_t> (j)];
-        if (band.designed && band.numGainSections > 0)
-            planRamp (j, plan[static_cast<size_t> (j)]);
-        if (band.numGainSections > 0 && ! band.sectionIdle)
-            sounding |= 1u << j;
-    }
+    rampingAt[static_cast<size_t> (step)] = 0;
+    for (auto bits = redesign & running & shaped; bits != 0; bits &= bits - 1)
+        planRamp (__builtin_ctz (bits), step);
 }
 
-void DynamicBands::planRamp (int j, Ramp& ramp) noexcept
+void DynamicBands::planRamp (int j, int step) noexcept
 {
     auto& band = bands[static_cast<size_t> (j)];
-    ramp.ramping = false;
-    const double offset = followers.offset[j], designedOffset = followers.designedOffset[j];
-    if (! (std::abs (offset - designedOffset) > kRedesignDb || (offset == 0.0 && designedOffset != 0.0)))
-        return;
-
+    const double offset = followers.offset[j];
     finishGainDesign (band.gainDesign, offset, scratch);
     if (scratch.numSections != band.numGainSections)
         return; // a design that is not finite keeps the last one
+
+    auto& ramp = ramps[static_cast<size_t> (step)][static_cast<size_t> (j)];
     constexpr double perSample = 1.0 / dynamics::kControlInterval;
     for (size_t s = 0; s < static_cast<size_t> (band.numGainSections); ++s)
     {
@@ -337,8 +342,9 @@ void DynamicBands::planRamp (int j, Ramp& ramp) noexcept
         band.designedGain[s] = ramp.to[s] = to;
     }
     followers.designedOffset[j] = offset;
-    ramp.ramping = true;
+    rampingAt[static_cast<size_t> (step)] |= 1u << j;
     band.sectionIdle = false;
+    sounding |= 1u << j;
 }
 
 void DynamicBands::runGainSections (std::uint32_t which, double* frames, int count, bool stereo, const std::array<double, kNumBands>& mix,
@@ -379,23 +385,26 @@ void DynamicBands::runGainSections (std::uint32_t which, double* frames, int cou
     runGroup();
 }
 
-void DynamicBands::beginRamp (Band& band, const Ramp& ramp, GainSection* sections, PairCoefficients* step) noexcept
+void DynamicBands::beginRamp (int j, int step, GainSection* sections, PairCoefficients* stepPerSample) noexcept
 {
     // Each step starts from the design the last one moved to exactly, free of the ramp's rounding.
+    auto& band = bands[static_cast<size_t> (j)];
+    const auto& ramp = ramps[static_cast<size_t> (step)][static_cast<size_t> (j)];
+    const bool ramping = (rampingAt[static_cast<size_t> (step)] & (1u << j)) != 0;
     for (size_t s = 0; s < static_cast<size_t> (band.numGainSections); ++s)
     {
         sections[s].c.set (band.runningTo[s]);
-        if (ramp.ramping)
+        if (ramping)
         {
-            step[s].set (ramp.step[s]);
+            stepPerSample[s].set (ramp.step[s]);
             band.runningTo[s] = ramp.to[s];
         }
         else
         {
-            step[s] = PairCoefficients::none();
+            stepPerSample[s] = PairCoefficients::none();
         }
     }
-    band.ramping = ramp.ramping;
+    band.ramping = ramping;
 }
 
 template <int Size>
@@ -416,7 +425,7 @@ void DynamicBands::runStereoBands (const int* group, double* frames, int count, 
         if (r < numSteps && i == firstStep + r * dynamics::kControlInterval)
         {
             for (int g = 0; g < Size; ++g)
-                beginRamp (bands[static_cast<size_t> (group[g])], ramps[static_cast<size_t> (r)][static_cast<size_t> (group[g])], sections + g, step + g);
+                beginRamp (group[g], r, sections + g, step + g);
             ++r;
         }
 
@@ -455,7 +464,7 @@ void DynamicBands::runBand (int j, double* frames, int count, bool stereo, doubl
     for (int i = 0; i < count; ++i)
     {
         if (r < numSteps && i == firstStep + r * dynamics::kControlInterval)
-            beginRamp (band, ramps[static_cast<size_t> (r++)][static_cast<size_t> (j)], sections.data(), band.gainStep.data());
+            beginRamp (j, r++, sections.data(), band.gainStep.data());
         if (band.ramping)
             for (size_t s = 0; s < static_cast<size_t> (numSections); ++s)
                 sections[s].c.add (band.gainStep[s]);

@@ -148,11 +148,10 @@ private:
     static constexpr int kRunFrames = 64;
     static constexpr int kStepsPerRun = kRunFrames / dynamics::kControlInterval;
 
-    // Whether a band's gain sections move from a control step to the next, to what, and by how much a sample.
+    // Where a band's gain sections move from a control step to the next, and by how much a sample.
     struct Ramp
     {
         std::array<BiquadCoefficients, 2> to, step;
-        bool ramping = false;
     };
 
     void design (int band, const BandSettings& current) noexcept;
@@ -160,8 +159,8 @@ private:
                      const std::array<double, kNumBands>& mix) noexcept;
     void gatherDetectorInputs (const float* const* dry, int start, int count, bool stereo) noexcept;
     // A control step from the detectors' peaks since the last, planning the gain sections' ramps.
-    void controlStep (const double* peaks, std::array<Ramp, kNumBands>& ramps) noexcept;
-    void planRamp (int band, Ramp& ramp) noexcept;
+    void controlStep (const double* peaks, int step) noexcept;
+    void planRamp (int band, int step) noexcept;
     // The gain sections of `which` bands over a run, band after band.
     void runGainSections (std::uint32_t which, double* frames, int count, bool stereo, const std::array<double, kNumBands>& mix,
                           int firstStep, int numSteps) noexcept;
@@ -171,7 +170,7 @@ private:
     // frame by frame with their state in registers.
     template <int Size>
     void runStereoBands (const int* group, double* frames, int count, int firstStep, int numSteps) noexcept;
-    void beginRamp (Band& band, const Ramp& ramp, GainSection* sections, PairCoefficients* step) noexcept;
+    void beginRamp (int band, int step, GainSection* sections, PairCoefficients* stepPerSample) noexcept;
     void clearState (int band) noexcept;
     // Which lanes run and which bands' gain sections sound, after anything that changes them.
     void updateMasks() noexcept;
@@ -190,6 +189,8 @@ private:
     std::uint32_t running = 0;  // bit j: band j's detector or gain section has work to do
     std::uint32_t gathered = 0; // bit j: band j's detector inputs are gathered frame by frame (not the dry pair)
     std::uint32_t sounding = 0; // bit j: band j's gain section runs
+    std::uint32_t shaped = 0;   // bit j: band j has a gain section designed
+    std::uint32_t gliding = 0;  // bit j: band j's threshold or range is still on its way to its setting
     BandCascade scratch;
 
     // A run's dry pairs, the gathered detector inputs, the peaks at each control step and the ramps then planned.
@@ -197,5 +198,6 @@ private:
     alignas (32) std::array<double, kRunFrames * kMaxParallelLanes> inputs {};
     alignas (32) std::array<double, kStepsPerRun * kMaxParallelLanes> stepPeaks {};
     std::array<std::array<Ramp, kNumBands>, kStepsPerRun> ramps {};
+    std::array<std::uint32_t, kStepsPerRun> rampingAt {}; // bit j: band j ramps from that step on
 };
 } // namespace velqor
