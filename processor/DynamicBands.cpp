@@ -105,7 +105,7 @@ void DynamicBands::setTargets (const BandSnapshot& targets) noexcept
 void DynamicBands::updateMasks() noexcept
 {
     detectorLanes = 0;
-    gathered = sounding = shaped = 0;
+    gathered = sounding = shaped = bells = 0;
     const bool sideChain = sideChannels > 0;
     for (int j = 0; j < kNumBands; ++j)
     {
@@ -118,6 +118,8 @@ void DynamicBands::updateMasks() noexcept
         detectorLanes = 2 * (j + 1);
         if (band.designed && band.numGainSections > 0)
             shaped |= bit;
+        if (band.designed && band.numGainSections == 1 && band.gainDesign.shape == FilterShape::Bell)
+            bells |= bit;
         if (band.numGainSections > 0 && ! band.sectionIdle)
             sounding |= bit;
         if (! band.active)
@@ -319,29 +321,64 @@ void DynamicBands::controlStep (const double* peaks, int step) noexcept
     }
 
     rampingAt[static_cast<size_t> (step)] = 0;
-    for (auto bits = redesign & running & shaped; bits != 0; bits &= bits - 1)
+    const auto due = redesign & running & shaped;
+    for (auto bits = due & ~bells; bits != 0; bits &= bits - 1)
         planRamp (__builtin_ctz (bits), step);
+    if ((due & bells) != 0)
+        planBellRamps (due & bells, step);
 }
 
 void DynamicBands::planRamp (int j, int step) noexcept
 {
     auto& band = bands[static_cast<size_t> (j)];
-    const double offset = followers.offset[j];
-    finishGainDesign (band.gainDesign, offset, scratch);
-    if (scratch.numSections != band.numGainSections)
-        return; // a design that is not finite keeps the last one
+    finishGainDesign (band.gainDesign, followers.offset[j], scratch);
+    if (scratch.numSections == band.numGainSections)
+        startRamp (j, step, scratch.sections.data());
+}
 
+void DynamicBands::planBellRamps (std::uint32_t which, int step) noexcept
+{
+    alignas (16) std::array<double, kNumBands> sine {}, cosine {}, q {}, exponent {}, amplitude {};
+    std::array<int, kNumBands> band {};
+    int count = 0;
+    for (auto bits = which; bits != 0; bits &= bits - 1)
+    {
+        const int j = __builtin_ctz (bits);
+        const auto& design = bands[static_cast<size_t> (j)].gainDesign;
+        const auto n = static_cast<size_t> (count++);
+        band[n] = j;
+        sine[n] = design.sine;
+        cosine[n] = design.cosine;
+        q[n] = design.q;
+        exponent[n] = amplitudeExponent (followers.offset[j]);
+    }
+    lanes::exponentials (lanes, exponent.data(), amplitude.data(), count);
+
+    for (int k = 0; k < count; k += 2)
+    {
+        const auto c = bellSection (loadPair (sine.data() + k), loadPair (cosine.data() + k), loadPair (amplitude.data() + k), loadPair (q.data() + k));
+        for (int lane = 0; lane < 2 && k + lane < count; ++lane)
+        {
+            const BiquadCoefficients to { c.b0[lane], c.b1[lane], c.b2[lane], c.a1[lane], c.a2[lane] };
+            if (std::isfinite (to.b0 + to.b1 + to.b2 + to.a1 + to.a2)) // else the last design stays
+                startRamp (band[static_cast<size_t> (k + lane)], step, &to);
+        }
+    }
+}
+
+void DynamicBands::startRamp (int j, int step, const BiquadCoefficients* to) noexcept
+{
+    auto& band = bands[static_cast<size_t> (j)];
     auto& ramp = ramps[static_cast<size_t> (step)][static_cast<size_t> (j)];
     constexpr double perSample = 1.0 / dynamics::kControlInterval;
     for (size_t s = 0; s < static_cast<size_t> (band.numGainSections); ++s)
     {
         const auto& from = band.designedGain[s];
-        const auto& to = scratch.sections[s];
-        ramp.step[s] = { (to.b0 - from.b0) * perSample, (to.b1 - from.b1) * perSample, (to.b2 - from.b2) * perSample,
-                         (to.a1 - from.a1) * perSample, (to.a2 - from.a2) * perSample };
-        band.designedGain[s] = ramp.to[s] = to;
+        ramp.step[s] = { (to[s].b0 - from.b0) * perSample, (to[s].b1 - from.b1) * perSample, (to[s].b2 - from.b2) * perSample,
+                         (to[s].a1 - from.a1) * perSample, (to[s].a2 - from.a2) * perSample };
+        band.designedGain[s] = ramp.to[s] = to[s];
     }
-    followers.designedOffset[j] = offset;
+    followers.designedOffset[j] = followers.offset[j];
     rampingAt[static_cast<size_t> (step)] |= 1u << j;
     band.sectionIdle = false;
     sounding |= 1u << j;

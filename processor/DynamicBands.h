@@ -161,6 +161,10 @@ private:
     // A control step from the detectors' peaks since the last, planning the gain sections' ramps.
     void controlStep (const double* peaks, int step) noexcept;
     void planRamp (int band, int step) noexcept;
+    // Bells redesigned together, two at a time, their amplitudes in lanes.
+    void planBellRamps (std::uint32_t which, int step) noexcept;
+    // The ramp of a band's gain sections from their last design to `to`, from control step `step` on.
+    void startRamp (int band, int step, const BiquadCoefficients* to) noexcept;
     // The gain sections of `which` bands over a run, band after band.
     void runGainSections (std::uint32_t which, double* frames, int count, bool stereo, const std::array<double, kNumBands>& mix,
                           int firstStep, int numSteps) noexcept;
@@ -190,6 +194,7 @@ private:
     std::uint32_t gathered = 0; // bit j: band j's detector inputs are gathered frame by frame (not the dry pair)
     std::uint32_t sounding = 0; // bit j: band j's gain section runs
     std::uint32_t shaped = 0;   // bit j: band j has a gain section designed
+    std::uint32_t bells = 0;    // bit j: that section is a Bell
     std::uint32_t gliding = 0;  // bit j: band j's threshold or range is still on its way to its setting
     BandCascade scratch;
 

@@ -50,13 +50,8 @@ constexpr double ln10Over40 = 2.302585092994046 / 40.0; // 10^(gainDb / 40) = e^
 
 BiquadCoefficients bellFrom (double sine, double cosine, double a, double q) noexcept
 {
-    // The peaking filter normalised by a0 = 1 + alpha / A with alpha = sin omega / 2Q, every term
-    // multiplied by 2QA so that one division serves all coefficients.
-    const double twoQ = 2.0 * q;
-    const double twoQA = twoQ * a;
-    const double inverse = 1.0 / (twoQA + sine);
-    const double a1 = -2.0 * cosine * twoQA * inverse;
-    return { (twoQ + sine * a) * a * inverse, a1, (twoQ - sine * a) * a * inverse, a1, (twoQA - sine) * inverse };
+    const auto c = bellSection (sine, cosine, a, q);
+    return { c.b0, c.b1, c.b2, c.a1, c.a2 };
 }
 
 BiquadCoefficients notchFrom (double sine, double cosine, double q) noexcept
@@ -159,7 +154,7 @@ bool prepareSectionDesign (const BandSettings& band, double sampleRate, double r
 
     design.shape = shape;
     design.omega = boundFrequency (band.freq, sampleRate) * radiansPerHz;
-    design.exponent = usesAmplitude (shape) ? std::clamp (band.gain, -30.0, 30.0) * ln10Over40 : 0.0;
+    design.exponent = usesAmplitude (shape) ? amplitudeExponent (band.gain) : 0.0;
     design.q = std::clamp (band.q, 0.05, 50.0);
     return true;
 }
@@ -235,11 +230,10 @@ bool prepareGainDesign (const BandSettings& band, double sampleRate, GainDesign&
 
 void finishGainDesign (const GainDesign& design, double gainDb, BandCascade& cascade) noexcept
 {
-    const double g = std::clamp (gainDb, -30.0, 30.0);
     if (design.shape == FilterShape::TiltShelf)
     {
         // Half the gain each way: the low side's amplitude is the inverse of the high side's.
-        const double a = std::exp (g / 2.0 * ln10Over40);
+        const double a = std::exp (amplitudeExponent (gainDb) / 2.0);
         cascade.sections[0] = shelfFrom (true, design.sine, design.cosine, 1.0 / a, design.q);
         cascade.sections[1] = shelfFrom (false, design.sine, design.cosine, a, design.q);
         cascade.numSections = isFinite (cascade.sections[0]) && isFinite (cascade.sections[1]) ? 2 : 0;
@@ -249,7 +243,7 @@ void finishGainDesign (const GainDesign& design, double gainDb, BandCascade& cas
     SectionDesign section;
     section.shape = design.shape;
     section.q = design.q;
-    finishSectionDesign (section, design.sine, design.cosine, std::exp (g * ln10Over40), cascade);
+    finishSectionDesign (section, design.sine, design.cosine, std::exp (amplitudeExponent (gainDb)), cascade);
 }
 
 BiquadCoefficients designShelf (bool isLowShelf, double freq, double gainDb, double q, double sampleRate) noexcept

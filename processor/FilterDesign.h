@@ -59,6 +59,34 @@ inline double radiansPerHzAt (double sampleRate) noexcept
 // or 0 where the result is not finite.
 void finishSectionDesign (const SectionDesign& design, double sine, double cosine, double amplitude, BandCascade& cascade) noexcept;
 
+// A section's five coefficients, for a double or a vector of them alike.
+template <typename Value>
+struct SectionOf
+{
+    Value b0, b1, b2, a1, a2;
+};
+
+// The peaking (Bell) section from sin omega, cos omega, the amplitude a = 10^(gainDb / 40) and Q; for
+// vectors too, as dynamic bands redesign many Bells at once.
+template <typename Value>
+inline SectionOf<Value> bellSection (Value sine, Value cosine, Value a, Value q) noexcept
+{
+    // The peaking filter normalised by a0 = 1 + alpha / A with alpha = sin omega / 2Q, every term
+    // multiplied by 2QA so that one division serves all coefficients.
+    const Value twoQ = 2.0 * q;
+    const Value twoQA = twoQ * a;
+    const Value inverse = 1.0 / (twoQA + sine);
+    const Value a1 = -2.0 * cosine * twoQA * inverse;
+    return { (twoQ + sine * a) * a * inverse, a1, (twoQ - sine * a) * a * inverse, a1, (twoQA - sine) * inverse };
+}
+
+// The exponent whose e-power is the amplitude 10^(gainDb / 40) of a shape at gainDb (held to ±30 dB).
+inline double amplitudeExponent (double gainDb) noexcept
+{
+    constexpr double ln10Over40 = 2.302585092994046 / 40.0;
+    return (gainDb < -30.0 ? -30.0 : gainDb > 30.0 ? 30.0 : gainDb) * ln10Over40;
+}
+
 // What a change of a band's gain alone needs, for bands whose gain moves every sample: the shape
 // with the sine and cosine of its frequency and its Q. For the shapes with a gain only.
 struct GainDesign
