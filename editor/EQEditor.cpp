@@ -142,6 +142,8 @@ void EQEditor::tick()
 
     hostx11::dispatchQueuedEvents();
     const bool moved = refreshFromProcessor();
+    if (moved)
+        hostx11::paintNow (*this);
     updateKeyboard (false);
     if (tooltips.has_value() && ! isMouseOver (true))
         tooltips.reset();

@@ -285,4 +285,14 @@ void hostx11::dispatchQueuedEvents()
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x->xConnectionNumber (display));
    #endif
 }
+
+void hostx11::paintNow (juce::Component& editor)
+{
+   #if JUCE_LINUX
+    if (auto* peer = editor.getPeer())
+        peer->performAnyPendingRepaintsNow();
+   #else
+    juce::ignoreUnused (editor);
+   #endif
+}
 } // namespace velqor

@@ -27,5 +27,9 @@ bool forward (juce::Component& editor, const juce::KeyPress& key);
 // other calls (a pointer or focus query); the host's run loop wakes only for new data on the
 // connection, so those would wait, a last pointer movement among them, until the next arrives.
 void dispatchQueuedEvents();
+
+// Paints what the editor's window owes now, in the wakeup of the editor's own refresh, instead of
+// from the window's timer: that would wake the host's GUI thread a second time for each refresh.
+void paintNow (juce::Component& editor);
 }
 } // namespace velqor
