@@ -147,17 +147,22 @@ private:
         void* address = ready ? mmap (nullptr, kSegmentBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
         close (fd);
         if (address == MAP_FAILED)
+        {
+            // A segment this instance created but could not set up would shut every later one out.
+            if (created)
+                shm_unlink (name.c_str());
             return nullptr;
+        }
 
-        auto* segment = static_cast<Segment*> (address);
-        auto& header = segment->header;
+        auto* mapped = static_cast<Segment*> (address);
+        auto& header = mapped->header;
         if (created)
         {
             header.version.store (kVersion, std::memory_order_relaxed);
             header.slotCount.store (kSlotCount, std::memory_order_relaxed);
             header.slotBytes.store (sizeof (Slot), std::memory_order_relaxed);
             header.magic.store (kMagic, std::memory_order_release);
-            return segment;
+            return mapped;
         }
 
         for (int attempt = 0; attempt < 50 && header.magic.load (std::memory_order_acquire) == 0; ++attempt)
@@ -165,7 +170,7 @@ private:
         if (header.magic.load (std::memory_order_acquire) == kMagic && header.version.load (std::memory_order_relaxed) == kVersion
             && header.slotCount.load (std::memory_order_relaxed) == kSlotCount
             && header.slotBytes.load (std::memory_order_relaxed) == sizeof (Slot))
-            return segment;
+            return mapped;
 
         munmap (address, kSegmentBytes);
         return nullptr;
