@@ -1,3 +1,4 @@
+#include "processor/DynamicGain.h"
 #include "processor/EQProcessor.h"
 #include "processor/FilterDesign.h"
 
@@ -25,7 +26,8 @@ namespace velqor
 // floor and their ratio, the block time that a tenth of the blocks beat (the undisturbed cost the
 // targets apply to) beside the median and the 99th percentile, which an audio deadline depends on.
 // Only the processing calls are timed; parameter changes and refilling the buffers happen outside
-// the measured intervals.
+// the measured intervals. The dynamic cases are also held against "12 Bells steady", the same bands
+// without their dynamic part, through the ratio of their ratios to the same floor.
 
 namespace
 {
@@ -33,7 +35,7 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int warmUpBlocks = static_cast<int> (2.0 * sampleRate) / blockSize; // two seconds: every fade and glide has settled
 
-enum class Configuration { noBand, bells, cuts, bellsGlide };
+enum class Configuration { noBand, bells, cuts, bellsGlide, dynamicBellsMoving, dynamicBellsResting };
 
 // A stereo noise signal that the blocks cycle through, so every block sees fresh audio; a mono block
 // takes the left channel.
@@ -87,6 +89,9 @@ public:
             }
         }
         processor.prepareToPlay (sampleRate, blockSize);
+
+        if (configuration == Configuration::dynamicBellsMoving || configuration == Configuration::dynamicBellsResting)
+            makeBellsDynamic();
     }
 
     // Moves every band's frequency, gain and Q targets a little, so the glides never settle.
@@ -105,11 +110,59 @@ public:
         }
     }
 
+    // Whether any band's gain is between its set gain and set gain + Range, where it moves, as the
+    // last block left it.
+    bool anyBandInItsKnee() const noexcept
+    {
+        for (int i = 0; i < kNumBands; ++i)
+        {
+            const auto offset = processor.dynamicReading (i).gainOffsetDb;
+            if (offset < 0.0f && offset > static_cast<float> (dynamicRangeDb))
+                return true;
+        }
+        return false;
+    }
+
     EQProcessor processor;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
 
 private:
+    static constexpr double dynamicRangeDb = -6.0;
+
+    // Every Bell dynamic, listening to its own range with the fastest times. At rest the threshold
+    // is 0 dB, which the noise's bands never reach. Moving, each threshold sits half a knee under its
+    // band's mean detected level, measured here on the same noise, so that the level's swings from
+    // sample to sample keep the gain inside the knee, where it changes every sample.
+    void makeBellsDynamic()
+    {
+        for (int i = 0; i < kNumBands; ++i)
+        {
+            processor.setBandParameter (i, BandParam::dynamic, 1.0f);
+            processor.setBandParameter (i, BandParam::threshold, 0.0f);
+            processor.setBandParameter (i, BandParam::range, static_cast<float> (dynamicRangeDb));
+            processor.setBandParameter (i, BandParam::attack, static_cast<float> (kMinAttackMs));
+            processor.setBandParameter (i, BandParam::release, static_cast<float> (kMinReleaseMs));
+        }
+        if (configuration != Configuration::dynamicBellsMoving)
+            return;
+
+        NoiseSource source;
+        std::array<double, kNumBands> meanLevelDb {};
+        constexpr int settleBlocks = 10, measuredBlocks = 200;
+        for (int b = 0; b < settleBlocks + measuredBlocks; ++b)
+        {
+            source.fill (buffer);
+            processor.processBlock (buffer, midi);
+            for (int i = 0; i < kNumBands && b >= settleBlocks; ++i)
+                meanLevelDb[static_cast<size_t> (i)] += processor.dynamicReading (i).levelDb / measuredBlocks;
+        }
+        for (int i = 0; i < kNumBands; ++i)
+            processor.setBandParameter (i, BandParam::threshold,
+                                        static_cast<float> (std::clamp (meanLevelDb[static_cast<size_t> (i)] - 0.5 * dynamics::kKneeDb,
+                                                                        kMinThresholdDb, kMaxThresholdDb)));
+    }
+
     Configuration configuration;
     double phase = 0.0;
 };
@@ -208,14 +261,21 @@ struct Case
     int numChannels;
     Configuration floorConfiguration; // whose sections make the floor the case is held against, on the same channels
     double targetRatio;
+    double targetTimesSteady = 0.0; // the largest cost allowed as a multiple of "12 Bells steady"'s; 0: none
 };
 
-const std::array<Case, 5> cases { {
+constexpr const char* steadyBells = "12 Bells steady";
+constexpr double steadyBellsTarget = 0.45;
+
+const std::array<Case, 7> cases { {
     { "no band in use", Configuration::noBand, 2, Configuration::bells, 0.03 },
-    { "12 Bells steady", Configuration::bells, 2, Configuration::bells, 0.45 },
+    { steadyBells, Configuration::bells, 2, Configuration::bells, steadyBellsTarget },
     { "12 cuts 48 dB/oct steady", Configuration::cuts, 2, Configuration::cuts, 0.45 },
     { "12 Bells continuous glide", Configuration::bellsGlide, 2, Configuration::bells, 1.5 },
     { "mono 12 Bells steady", Configuration::bells, 1, Configuration::bells, 0.4 },
+    // Their floor targets follow from the steady Bells' target and the multiples allowed.
+    { "12 dynamic Bells moving", Configuration::dynamicBellsMoving, 2, Configuration::bells, 2.0 * steadyBellsTarget, 2.0 },
+    { "12 dynamic Bells resting", Configuration::dynamicBellsResting, 2, Configuration::bells, 1.2 * steadyBellsTarget, 1.2 },
 } };
 
 // The processor and its floor take turns on the same input blocks, each block timed on its own, so
@@ -245,6 +305,7 @@ void measureCase (benchmark::State& state, const Case& c)
     std::vector<double> processorSeconds, floorSeconds;
     processorSeconds.reserve (static_cast<size_t> (state.max_iterations));
     floorSeconds.reserve (static_cast<size_t> (state.max_iterations));
+    int blocksMoving = 0;
 
     for (auto _ : state)
     {
@@ -254,6 +315,7 @@ void measureCase (benchmark::State& state, const Case& c)
         rig.processor.processBlock (rig.buffer, rig.midi);
         benchmark::ClobberMemory();
         processorSeconds.push_back (secondsSince (start));
+        blocksMoving += rig.anyBandInItsKnee() ? 1 : 0;
 
         start = std::chrono::steady_clock::now();
         floorCascade.process (floorBuffer);
@@ -275,6 +337,7 @@ void measureCase (benchmark::State& state, const Case& c)
     setRank ("median_", processorNs.median, floorNs.median);
     setRank ("p99_", processorNs.percentile99, floorNs.percentile99);
     state.counters["floor_sections"] = static_cast<double> (floorCascade.size());
+    state.counters["blocks_moving"] = static_cast<double> (blocksMoving) / static_cast<double> (state.iterations());
 }
 
 // Shows the runs as usual and keeps each case's counters for the summary: those of the median
@@ -335,8 +398,30 @@ void printSummary (const CollectingReporter& reporter)
     }
     std::printf ("Each block is timed on its own: best decile = the block time a tenth of the blocks beat, median and 99th\n"
                  "percentile likewise, each divided by the block's frames. The floor is the bare scalar cascade of the same run\n"
-                 "on the same channels: for \"no band in use\" the 12 Bells' floor, for the glide the Bells it starts from.\n"
-                 "Ratio = ns/frame / floor at the same rank; target = the largest best-decile ratio allowed.\n");
+                 "on the same channels: for \"no band in use\" the 12 Bells' floor, for the glide and the dynamic Bells the\n"
+                 "Bells they start from. Ratio = ns/frame / floor at the same rank; target = the largest best-decile ratio allowed.\n");
+
+    const auto* steady = reporter.find (std::string ("EQProcessor/") + steadyBells);
+    if (steady == nullptr)
+        return;
+    std::printf ("\nDynamic Bells against \"%s\" (the same bands with Dynamic off), best decile\n", steadyBells);
+    std::printf ("%-28s %9s %9s %7s %-6s %14s\n", "case", "x steady", "ns/ns", "target", "", "blocks moving");
+    for (const auto& c : cases)
+    {
+        const auto* counters = reporter.find (std::string ("EQProcessor/") + c.name);
+        if (c.targetTimesSteady <= 0.0 || counters == nullptr)
+            continue;
+        const auto value = [] (const benchmark::UserCounters* from, const char* name) { return from->at (name).value; };
+        // Both cases are held against the same floor, measured beside each: the ratio of their ratios
+        // is free of any change in the machine's load between the two runs.
+        const double timesSteady = value (counters, "ratio") / value (steady, "ratio");
+        std::printf ("%-28s %9.3f %9.3f %7.2f %-6s %13.0f%%\n", c.name, timesSteady,
+                     value (counters, "ns_per_frame") / value (steady, "ns_per_frame"), c.targetTimesSteady,
+                     timesSteady <= c.targetTimesSteady ? "met" : "MISSED", 100.0 * value (counters, "blocks_moving"));
+    }
+    std::printf ("x steady = the case's best-decile ratio to its floor / that of \"%s\"; ns/ns = the plain quotient of\n"
+                 "their best-decile ns/frame. Blocks moving = the blocks after which some band's gain was inside its knee,\n"
+                 "neither at its set gain nor at set gain + Range: moving, every block; resting, none.\n", steadyBells);
 }
 } // namespace
 } // namespace velqor

@@ -21,7 +21,9 @@ namespace velqor
 // the legend), one selected, the analyser showing both spectra at 16384 points, fed with noise
 // through the processor's FIFOs at the rate a 60 Hz tick sees at 48 kHz. Each iteration times an
 // ordinary frame (tick, then a repaint from the cached curves) and a frame after a band changed
-// (tick, then a repaint that recomputes the curves). Feeding the processor is not timed.
+// (tick, then a repaint that recomputes the curves). Feeding the processor is not timed. A second
+// run makes the five Bells dynamic, their thresholds where the noise keeps their gains moving, so
+// that each frame also follows and draws their live gains.
 
 namespace
 {
@@ -34,16 +36,17 @@ struct Size
 {
     int width, height;
     double frameTargetMs; // tick plus ordinary repaint
+    bool dynamicBells;
 };
 
-constexpr std::array<Size, 2> sizes { { { 1120, 700, 4.0 }, { 2400, 1600, 12.0 } } };
+constexpr std::array<Size, 4> sizes { { { 1120, 700, 4.0, false }, { 2400, 1600, 12.0, false }, { 1120, 700, 4.0, true }, { 2400, 1600, 12.0, true } } };
 constexpr double recomputeTargetMs = 3.0; // what a recomputing repaint may add to an ordinary one
 
 // A processor with twelve bands in use and an editor on it, sized and ready to paint.
 class EditorRig
 {
 public:
-    EditorRig (int width, int height)
+    EditorRig (int width, int height, bool dynamicBells)
     {
         struct Band { FilterShape shape; double freq, gain, q; StereoPlacement place; };
         const std::array<Band, kNumBands> bands { {
@@ -65,6 +68,11 @@ public:
         {
             const int index = processor.addBand (b.shape, b.freq, b.gain, b.q);
             processor.setBandParameter (index, BandParam::place, static_cast<float> (b.place));
+            if (dynamicBells && b.shape == FilterShape::Bell)
+            {
+                processor.setBandParameter (index, BandParam::threshold, -40.0f);
+                processor.setBandParameter (index, BandParam::dynamic, 1.0f);
+            }
         }
 
         processor.editorSettings().analyzerMode = 2;
@@ -145,7 +153,7 @@ double timeSeconds (Step&& step)
 
 void measureFrames (benchmark::State& state, const Size& size, Figures& figures)
 {
-    EditorRig rig (size.width, size.height);
+    EditorRig rig (size.width, size.height, size.dynamicBells);
     for (int frame = 0; frame < warmUpFrames; ++frame)
     {
         rig.feed();
@@ -179,16 +187,21 @@ void measureFrames (benchmark::State& state, const Size& size, Figures& figures)
     }
 }
 
+std::string sizeName (const Size& size)
+{
+    return std::to_string (size.width) + "x" + std::to_string (size.height) + (size.dynamicBells ? "/dynamic" : "");
+}
+
 const char* verdict (double value, double target) { return value <= target ? "met" : "MISSED"; }
 
 void printSummary (const std::map<std::string, Figures>& results)
 {
     std::printf ("\nEditor frame, %d frames per size, ms: median (tenth percentile in brackets)\n", measuredFrames);
-    std::printf ("%-10s %15s %15s %15s %8s %8s | %15s %15s %8s %8s\n", "size", "tick", "repaint", "tick+repaint",
+    std::printf ("%-18s %15s %15s %15s %8s %8s | %15s %15s %8s %8s\n", "size", "tick", "repaint", "tick+repaint",
                  "target", "", "changed tick", "recomputing", "+ extra", "target");
     for (const auto& size : sizes)
     {
-        const auto name = std::to_string (size.width) + "x" + std::to_string (size.height);
+        const auto name = sizeName (size);
         const auto found = results.find (name);
         if (found == results.end())
             continue;
@@ -198,7 +211,7 @@ void printSummary (const std::map<std::string, Figures>& results)
         const auto cell = [] (double median, double decile) { return juce::String (median, 2) + " (" + juce::String (decile, 2) + ")"; };
         const double frame = m[ordinaryTick] + m[ordinaryPaint];
         const double extra = m[recomputingPaint] - m[ordinaryPaint];
-        std::printf ("%-10s %15s %15s %15s %8.1f %8s | %15s %15s %8.2f %8.1f %s\n", name.c_str(),
+        std::printf ("%-18s %15s %15s %15s %8.1f %8s | %15s %15s %8.2f %8.1f %s\n", name.c_str(),
                      cell (m[ordinaryTick], d[ordinaryTick]).toRawUTF8(), cell (m[ordinaryPaint], d[ordinaryPaint]).toRawUTF8(),
                      cell (frame, d[ordinaryTick] + d[ordinaryPaint]).toRawUTF8(), size.frameTargetMs, verdict (frame, size.frameTargetMs),
                      cell (m[changedTick], d[changedTick]).toRawUTF8(), cell (m[recomputingPaint], d[recomputingPaint]).toRawUTF8(),
@@ -217,7 +230,7 @@ int main (int argc, char** argv)
 
     for (const auto& size : sizes)
     {
-        const auto name = std::to_string (size.width) + "x" + std::to_string (size.height);
+        const auto name = sizeName (size);
         benchmark::RegisterBenchmark (("EditorFrame/" + name).c_str(),
                                       [&results, size, name] (benchmark::State& state) { measureFrames (state, size, results[name]); })
             ->UseManualTime()->Iterations (measuredFrames)->Unit (benchmark::kMillisecond);

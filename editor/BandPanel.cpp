@@ -11,8 +11,9 @@ namespace
 {
 constexpr int kSlotSize = 26, kSlotPitch = 32, kGridX = 20, kGridY = 40, kSlotsPerRow = 6;
 constexpr int kHeaderX = 260;
-constexpr int kRowHeight = 30;
 constexpr int kMinHintsWidth = 220;
+// The meter's scale runs over the thresholds' range.
+constexpr float kMeterFloorDb = static_cast<float> (kMinThresholdDb), kMeterTopDb = static_cast<float> (kMaxThresholdDb);
 
 const char* const kMouseHints[] { "Shift-drag: fine adjustment", "Wheel over a node: Q", "Alt-click a node: on / off", "Double-click a node: remove" };
 
@@ -23,28 +24,24 @@ void setUpKnob (juce::Slider& knob)
     knob.setVelocityBasedMode (false);
     knob.setMouseDragSensitivity (300);
 }
-
-// A row of a column, less 2 px at the top and the bottom.
-juce::Rectangle<int> rowControlBounds (juce::Rectangle<int>& column)
-{
-    const auto row = column.removeFromTop (kRowHeight);
-    return { row.getX(), row.getY() + 2, row.getWidth(), std::max (row.getHeight() - 4, 0) };
-}
 } // namespace
 
-BandPanel::BandPanel (EditorModel& m) : freqSlider (m), gainSlider (m), qSlider (m), model (m)
+BandPanel::BandPanel (EditorModel& m)
+    : freqSlider (m), gainSlider (m), qSlider (m), thresholdSlider (m), rangeSlider (m), attackSlider (m), releaseSlider (m), model (m)
 {
     shapeBox.addItemList (bandChoiceNames (BandParam::type), 1);
     slopeBox.addItemList (bandChoiceNames (BandParam::slope), 1);
     placeBox.addItemList (bandChoiceNames (BandParam::place), 1);
+    detectorBox.addItemList (bandChoiceNames (BandParam::detector), 1);
 
     shapeBox.setTooltip ("Filter shape");
     slopeBox.setTooltip ("Steepness of the cut filter");
     placeBox.setTooltip ("Which part of the stereo image this band works on");
-    for (auto* box : { &shapeBox, &slopeBox, &placeBox })
+    detectorBox.setTooltip ("What the band listens to: the input around the band, the whole input, or the side-chain input");
+    for (auto* box : { &shapeBox, &slopeBox, &placeBox, &detectorBox })
         addAndMakeVisible (box);
 
-    for (auto* knob : { &freqSlider, &gainSlider, &qSlider })
+    for (auto* knob : { &freqSlider, &gainSlider, &qSlider, &thresholdSlider, &rangeSlider, &attackSlider, &releaseSlider })
     {
         setUpKnob (*knob);
         addAndMakeVisible (knob);
@@ -54,17 +51,31 @@ BandPanel::BandPanel (EditorModel& m) : freqSlider (m), gainSlider (m), qSlider 
     freqSlider.setTooltip ("Frequency. Drag, or double-click the value to type it. Shift drag: fine.");
     gainSlider.setTooltip ("Gain. Double-click the knob for 0 dB.");
     qSlider.setTooltip ("Q: higher is narrower. Also: mouse wheel over the node.");
+    thresholdSlider.setTooltip ("Threshold: the detected level where the band starts to move");
+    rangeSlider.setTooltip ("Range: how far the band's gain moves when the level is well above the threshold. Negative cuts, positive boosts.");
+    attackSlider.setTooltip ("Attack: how fast the band follows a rising level");
+    releaseSlider.setTooltip ("Release: how fast the band returns as the level falls");
 
-    for (auto* button : std::initializer_list<juce::Button*> { &onButton, &soloButton, &removeButton, &addButton })
+    for (auto* button : std::initializer_list<juce::Button*> { &onButton, &soloButton, &removeButton, &addButton, &dynamicButton })
         addAndMakeVisible (button);
     onButton.setTooltip ("Switch the band on or off (Alt-click a node)");
     soloButton.setTooltip ("Listen to only the frequencies this band works on");
     removeButton.setTooltip ("Remove the band (or double-click its node)");
     addButton.setTooltip ("Add a band at 1 kHz");
+    dynamicButton.setTooltip ("Dynamic: the band's gain follows the level it hears (Bell, shelves and Tilt Shelf)");
 
     soloButton.onClick = [this] { model.setSolo (model.selectedBand(), soloButton.getToggleState()); };
     removeButton.onClick = [this] { model.removeBand (model.selectedBand()); };
     addButton.onClick = [this] { model.addBand (FilterShape::Bell, 1000.0, 0.0, 1.0); };
+
+    // The tabs light as the page changes; a radio group would also send clicks to the tab turned off.
+    for (auto* tab : { &filterTab, &dynamicTab })
+        addChildComponent (tab);
+    filterTab.setToggleState (true, juce::dontSendNotification);
+    filterTab.setTooltip ("Show the band's filter controls");
+    dynamicTab.setTooltip ("Show the band's dynamic controls");
+    filterTab.onClick = [this] { showPage (false); };
+    dynamicTab.onClick = [this] { showPage (true); };
 
     refresh();
     model.addListener (this);
@@ -90,10 +101,16 @@ void BandPanel::refresh()
 {
     const int band = model.selectedBand();
     const bool bound = band >= 0;
+    const bool paged = shownLayout.paged;
 
     for (auto* control : std::initializer_list<juce::Component*> { &shapeBox, &slopeBox, &placeBox, &freqSlider, &gainSlider,
                                                                    &qSlider, &onButton, &soloButton, &removeButton })
-        control->setVisible (bound);
+        control->setVisible (bound && ! (paged && dynamicPage));
+    for (auto* control : std::initializer_list<juce::Component*> { &dynamicButton, &detectorBox, &thresholdSlider, &rangeSlider,
+                                                                   &attackSlider, &releaseSlider })
+        control->setVisible (bound && ! (paged && ! dynamicPage));
+    filterTab.setVisible (bound && paged);
+    dynamicTab.setVisible (bound && paged);
 
     if (band != boundBand)
         bindTo (band);
@@ -104,20 +121,55 @@ void BandPanel::refresh()
         gainSlider.setEnabled (shapeUsesGain (shape));
         slopeBox.setEnabled (shapeUsesSlope (shape));
         soloButton.setToggleState (model.soloBand() == band, juce::dontSendNotification);
+
+        // The dynamic part keeps its values on a shape without a gain, but cannot act there.
+        for (auto* control : std::initializer_list<juce::Component*> { &dynamicButton, &detectorBox, &thresholdSlider, &rangeSlider,
+                                                                       &attackSlider, &releaseSlider })
+            control->setEnabled (shapeUsesGain (shape));
     }
 
     repaint();
 }
 
+void BandPanel::showPage (bool dynamic)
+{
+    dynamicPage = dynamic;
+    filterTab.setToggleState (! dynamic, juce::dontSendNotification);
+    dynamicTab.setToggleState (dynamic, juce::dontSendNotification);
+    refresh();
+}
+
+bool BandPanel::refreshMeter()
+{
+    const int band = model.selectedBand();
+    const bool shown = band >= 0 && dynamicButton.isVisible() && isDynamicActive (model.band (band));
+    const auto reading = shown ? model.control().dynamicReading (band) : DynamicReading {};
+    const int position = reading.active ? meterPosition (reading.levelDb) : -1;
+    if (position == shownMeter)
+        return false;
+
+    shownMeter = position;
+    repaint (meterBounds());
+    return true;
+}
+
+// The level's place along the meter, in quarter pixels from its left end: 0 at the floor or below.
+int BandPanel::meterPosition (float levelDb) const
+{
+    const float level = std::isfinite (levelDb) ? juce::jlimit (kMeterFloorDb, kMeterTopDb, levelDb) : kMeterFloorDb;
+    return juce::roundToInt (4.0f * static_cast<float> (meterBounds().getWidth()) * (level - kMeterFloorDb) / (kMeterTopDb - kMeterFloorDb));
+}
+
 void BandPanel::bindTo (int band)
 {
-    freqAttachment.reset();
-    gainAttachment.reset();
-    qAttachment.reset();
-    typeAttachment.reset();
-    slopeAttachment.reset();
-    placeAttachment.reset();
+    for (auto* attachment : { &freqAttachment, &gainAttachment, &qAttachment, &thresholdAttachment, &rangeAttachment, &attackAttachment,
+                              &releaseAttachment })
+        attachment->reset();
+    for (auto* attachment : { &typeAttachment, &slopeAttachment, &placeAttachment, &detectorAttachment })
+        attachment->reset();
     onAttachment.reset();
+    dynamicAttachment.reset();
+    shownMeter = -1;
 
     boundBand = band;
     if (band < 0)
@@ -131,18 +183,24 @@ void BandPanel::bindTo (int band)
     slopeAttachment = std::make_unique<ComboBoxAttachment> (parameter (BandParam::slope), slopeBox);
     placeAttachment = std::make_unique<ComboBoxAttachment> (parameter (BandParam::place), placeBox);
     onAttachment = std::make_unique<ButtonAttachment> (parameter (BandParam::on), onButton);
+    thresholdAttachment = std::make_unique<KnobAttachment> (parameter (BandParam::threshold), thresholdSlider);
+    rangeAttachment = std::make_unique<KnobAttachment> (parameter (BandParam::range), rangeSlider);
+    attackAttachment = std::make_unique<KnobAttachment> (parameter (BandParam::attack), attackSlider);
+    releaseAttachment = std::make_unique<KnobAttachment> (parameter (BandParam::release), releaseSlider);
+    detectorAttachment = std::make_unique<ComboBoxAttachment> (parameter (BandParam::detector), detectorBox);
+    dynamicAttachment = std::make_unique<ButtonAttachment> (parameter (BandParam::dynamic), dynamicButton);
 
     // A slider attachment installs the parameter's own texts; ours go back on top.
     installValueTexts();
 
     const auto colour = theme::bandColour (band);
-    for (auto* knob : { &freqSlider, &gainSlider, &qSlider })
+    for (auto* knob : { &freqSlider, &gainSlider, &qSlider, &thresholdSlider, &rangeSlider, &attackSlider, &releaseSlider })
     {
         knob->updateText();
         knob->setColour (juce::Slider::rotarySliderFillColourId, colour);
     }
-    onButton.setColour (juce::ToggleButton::tickColourId, colour);
-    soloButton.setColour (juce::ToggleButton::tickColourId, colour);
+    for (auto* button : { &onButton, &soloButton, &dynamicButton })
+        button->setColour (juce::ToggleButton::tickColourId, colour);
 }
 
 void BandPanel::installValueTexts()
@@ -159,6 +217,15 @@ void BandPanel::installValueTexts()
     gainSlider.valueFromTextFunction = reader (gainSlider, parseGain);
     qSlider.textFromValueFunction = [] (double value) { return formatQ (value); };
     qSlider.valueFromTextFunction = reader (qSlider, parseQ);
+    thresholdSlider.textFromValueFunction = [] (double value) { return formatThreshold (value); };
+    thresholdSlider.valueFromTextFunction = reader (thresholdSlider, parseThreshold);
+    rangeSlider.textFromValueFunction = [] (double value) { return formatRange (value); };
+    rangeSlider.valueFromTextFunction = reader (rangeSlider, parseGain);
+    for (auto* knob : { &attackSlider, &releaseSlider })
+    {
+        knob->textFromValueFunction = [] (double value) { return formatTime (value); };
+        knob->valueFromTextFunction = reader (*knob, parseTime);
+    }
 }
 
 //==============================================================================
@@ -180,23 +247,22 @@ void BandPanel::resized()
 {
     addButton.setBounds (216, 40, 30, 58);
 
-    auto area = getLocalBounds().reduced (16, 12);
-    area.removeFromTop (16);
-    area.removeFromLeft (230);
-
-    auto selectors = area.removeFromLeft (190);
-    selectors.removeFromLeft (58);
-    for (auto* box : { &shapeBox, &slopeBox, &placeBox })
-        box->setBounds (rowControlBounds (selectors));
-
-    area.removeFromLeft (18);
-    for (auto* knob : { &freqSlider, &gainSlider, &qSlider })
-        knob->setBounds (area.removeFromLeft (100));
-
-    area.removeFromLeft (18);
-    auto buttons = area.removeFromLeft (std::max (std::min (120, area.getWidth()), 0));
-    for (auto* button : std::initializer_list<juce::Button*> { &onButton, &soloButton, &removeButton })
-        button->setBounds (rowControlBounds (buttons));
+    shownLayout = layout::computeBandPanelLayout (getWidth());
+    const auto& l = shownLayout;
+    const auto place = [] (std::initializer_list<juce::Component*> controls, const auto& bounds)
+    {
+        size_t i = 0;
+        for (auto* control : controls)
+            control->setBounds (bounds[i++]);
+    };
+    place ({ &shapeBox, &slopeBox, &placeBox }, l.selectors);
+    place ({ &freqSlider, &gainSlider, &qSlider }, l.knobs);
+    place ({ &onButton, &soloButton, &removeButton }, l.buttons);
+    place ({ &dynamicButton, &detectorBox }, l.dynamicRows);
+    place ({ &thresholdSlider, &rangeSlider, &attackSlider, &releaseSlider }, l.dynamicKnobs);
+    filterTab.setBounds (l.filterTab);
+    dynamicTab.setBounds (l.dynamicTab);
+    refresh();
 }
 
 //==============================================================================
@@ -252,7 +318,7 @@ void BandPanel::paint (juce::Graphics& g)
 
 bool BandPanel::showsMouseHints() const
 {
-    return getWidth() - removeButton.getRight() - 54 >= kMinHintsWidth;
+    return getWidth() - shownLayout.right - 54 >= kMinHintsWidth;
 }
 
 void BandPanel::paintSelectedBand (juce::Graphics& g, int band)
@@ -264,18 +330,38 @@ void BandPanel::paintSelectedBand (juce::Graphics& g, int band)
                 kHeaderX, 14, 300, 16, juce::Justification::centredLeft, true);
 
     g.setColour (theme::textMuted);
-    const char* const captions[] { "SHAPE", "SLOPE", "STEREO" };
-    for (int i = 0; i < 3; ++i)
-        g.drawText (captions[i], kHeaderX, shapeBox.getY() + kRowHeight * i, 56, shapeBox.getHeight(), juce::Justification::centredLeft, true);
+    if (shapeBox.isVisible())
+    {
+        const char* const captions[] { "SHAPE", "SLOPE", "STEREO" };
+        for (int i = 0; i < 3; ++i)
+            g.drawText (captions[i], shownLayout.captionX, shapeBox.getY() + layout::kBandRowHeight * i, 56, shapeBox.getHeight(),
+                        juce::Justification::centredLeft, true);
+    }
 
-    const std::pair<const juce::Slider*, const char*> knobLabels[] { { &freqSlider, "FREQ" }, { &gainSlider, "GAIN" }, { &qSlider, "Q" } };
+    const std::pair<const juce::Slider*, const char*> knobLabels[] { { &freqSlider, "FREQ" },        { &gainSlider, "GAIN" },
+                                                                     { &qSlider, "Q" },              { &thresholdSlider, "THRESH" },
+                                                                     { &rangeSlider, "RANGE" },      { &attackSlider, "ATTACK" },
+                                                                     { &releaseSlider, "RELEASE" } };
     for (const auto& [knob, label] : knobLabels)
+    {
+        if (! knob->isVisible())
+            continue;
+        g.setColour (knob->isEnabled() ? theme::textMuted : theme::textMuted.withAlpha (0.4f));
         g.drawText (label, knob->getX(), knob->getY() - 16, knob->getWidth(), 14, juce::Justification::centred, true);
+    }
+
+    if (shownLayout.dynamicDividerX > 0)
+    {
+        g.setColour (theme::outline);
+        g.drawVerticalLine (shownLayout.dynamicDividerX, 14.0f, static_cast<float> (getHeight() - 14));
+    }
+    if (dynamicButton.isVisible())
+        paintMeter (g, band);
 
     if (! showsMouseHints())
         return;
 
-    const int right = removeButton.getRight();
+    const int right = shownLayout.right;
     const int width = getWidth() - right - 54;
     g.setColour (theme::outline);
     g.drawVerticalLine (right + 18, 14.0f, static_cast<float> (getHeight() - 14));
@@ -288,6 +374,42 @@ void BandPanel::paintSelectedBand (juce::Graphics& g, int band)
     g.setFont (theme::textFont (12.5f));
     for (int k = 0; k < 4; ++k)
         g.drawText (kMouseHints[k], right + 34, 36 + 21 * k, width, 18, juce::Justification::centredLeft, true);
+}
+
+// The detected level as a bar over the thresholds' range, the part above the threshold in the
+// band's colour, and the threshold as a mark across it.
+void BandPanel::paintMeter (juce::Graphics& g, int band)
+{
+    const auto area = meterBounds().toFloat();
+    const auto& settings = model.band (band);
+    const bool usable = shapeUsesGain (settings.type);
+    const auto colour = theme::bandColour (band);
+
+    g.setFont (theme::capsFont (9.5f));
+    g.setColour (usable ? theme::textMuted : theme::textMuted.withAlpha (0.4f));
+    g.drawText ("LEVEL", area.withHeight (12.0f), juce::Justification::centredLeft, true);
+
+    const auto track = juce::Rectangle<float> (area.getX(), area.getBottom() - 9.0f, area.getWidth(), 6.0f);
+    g.setColour (theme::control);
+    g.fillRoundedRectangle (track, 3.0f);
+
+    const float threshold = juce::jlimit (kMeterFloorDb, kMeterTopDb, static_cast<float> (settings.dynamic.thresholdDb));
+    const float thresholdX = track.getX() + track.getWidth() * (threshold - kMeterFloorDb) / (kMeterTopDb - kMeterFloorDb);
+
+    if (shownMeter > 0)
+    {
+        const float levelX = track.getX() + static_cast<float> (shownMeter) / 4.0f;
+        g.setColour (theme::textDim.withAlpha (0.6f));
+        g.fillRoundedRectangle (track.withRight (std::min (levelX, thresholdX)), 3.0f);
+        if (levelX > thresholdX)
+        {
+            g.setColour (colour);
+            g.fillRect (track.withLeft (thresholdX).withRight (levelX));
+        }
+    }
+
+    g.setColour (usable && settings.dynamic.on ? theme::text : theme::textMuted);
+    g.fillRect (juce::Rectangle<float> (thresholdX - 1.0f, track.getY() - 4.0f, 2.0f, track.getHeight() + 6.0f));
 }
 
 void BandPanel::paintHelp (juce::Graphics& g)

@@ -245,12 +245,15 @@ bool EQEditor::refreshFromProcessor()
             spectrumMoved = pre.computeSpectrum (points, decay, rise) || spectrumMoved;
     }
 
-    // Each piece repaints what changed for it, and nothing else.
+    // Each piece repaints what changed for it, and nothing else. Dynamic bands' live gains move on
+    // the display rate's frames, as the spectrum does, whether the analyser shows or not.
     editorModel.refresh();
     const bool barMoved = bar.refresh();
     const bool graphMoved = graphView.refresh (spectrumMoved);
+    const bool gainsMoved = ticksSinceFrame == 0 && graphView.followDynamics();
+    const bool meterMoved = panel.refreshMeter();
     // An open menu answers the keys and the mouse through the window: it keeps the full rate.
     const bool menuOpen = juce::Component::getCurrentlyModalComponent() != nullptr;
-    return std::exchange (modelMoved, false) || barMoved || graphMoved || spectrumMoved || menuOpen;
+    return std::exchange (modelMoved, false) || barMoved || graphMoved || spectrumMoved || gainsMoved || meterMoved || menuOpen;
 }
 } // namespace velqor

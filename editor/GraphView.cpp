@@ -85,6 +85,7 @@ GraphView::GraphView (EditorModel& m, const EditorSettings& s, const SpectrumAna
 {
     setWantsKeyboardFocus (false);
     setOpaque (true);
+    findDynamicBands();
     model.addListener (this);
 }
 
@@ -95,9 +96,50 @@ GraphView::~GraphView()
     endDrag();
 }
 
-void GraphView::modelChanged (const ModelChange&)
+void GraphView::modelChanged (const ModelChange& change)
 {
+    if (change.bands != 0)
+        findDynamicBands();
     repaint();
+}
+
+void GraphView::findDynamicBands()
+{
+    dynamicBands = 0;
+    for (int b = 0; b < kNumBands; ++b)
+        if (const auto& band = model.band (b); isDynamicActive (band) && graph::isDrawableBand (band))
+            dynamicBands |= 1u << b;
+}
+
+bool GraphView::followDynamics()
+{
+    // An offset moves the curve by less than a pixel below this step at any display range.
+    constexpr float kShownStepDb = 0.02f;
+    bool moved = false;
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        auto& shown = liveOffsetDb[static_cast<size_t> (b)];
+        const bool dynamic = (dynamicBands >> b) & 1u;
+        if (! dynamic && shown == 0.0f)
+            continue;
+
+        float offset = 0.0f;
+        if (dynamic)
+            if (const auto reading = model.control().dynamicReading (b); reading.active && std::isfinite (reading.gainOffsetDb))
+                offset = reading.gainOffsetDb;
+        if (std::abs (offset - shown) < kShownStepDb && (offset != 0.0f || shown == 0.0f))
+            continue;
+
+        shown = std::abs (offset) < kShownStepDb ? 0.0f : offset;
+        moved = true;
+    }
+
+    if (moved)
+    {
+        livePathsValid = false;
+        repaint();
+    }
+    return moved;
 }
 
 bool GraphView::refresh (bool spectrumMoved)
@@ -201,6 +243,8 @@ void GraphView::updateCurves()
         path.clear();
     for (auto& path : bandCurveOutlines)
         path.clear();
+    for (auto& path : rangeFillPaths)
+        path.clear();
     solidSumPath.clear();
     dashedSumPath.clear();
     dashedSumOutline.clear();
@@ -229,7 +273,7 @@ void GraphView::updateCurves()
         for (size_t j = 0; j < levels.size(); ++j)
         {
             const float x = plotArea.getX() + static_cast<float> (j);
-            const float y = juce::jlimit (plotArea.getY() - kCurveOverhang, plotArea.getBottom() + kCurveOverhang, yForDb (levels[j]));
+            const float y = curveY (levels[j]);
             fill.lineTo (x, y);
             if (j == 0)
                 curve.startNewSubPath (x, y);
@@ -239,10 +283,20 @@ void GraphView::updateCurves()
 
         fill.lineTo (plotArea.getX() + static_cast<float> (levels.size() - 1), y0);
         fill.closeSubPath();
+
+        // Along the set curve and back along the curve at set gain + range.
+        if (const auto& moved = curves.rangeDb[b]; moved.size() == levels.size())
+        {
+            auto& area = rangeFillPaths[b];
+            buildLevelPath (area, levels);
+            for (size_t j = moved.size(); j-- > 0;)
+                area.lineTo (plotArea.getX() + static_cast<float> (j), curveY (moved[j]));
+            area.closeSubPath();
+        }
     }
 
-    buildSumPath (solidSumPath, curves.solidSumDb);
-    buildSumPath (dashedSumPath, curves.dashedSumDb);
+    buildLevelPath (solidSumPath, curves.solidSumDb);
+    buildLevelPath (dashedSumPath, curves.dashedSumDb);
 
     // The dashes depend only on the path, so they are cut once here rather than on every repaint.
     if (hasSideOrRightBand)
@@ -252,14 +306,21 @@ void GraphView::updateCurves()
     }
 }
 
-void GraphView::buildSumPath (juce::Path& path, const std::vector<double>& levels)
+// The y of a curve's level: off the plot by kCurveOverhang at most.
+float GraphView::curveY (double db) const
 {
-    path.preallocateSpace (static_cast<int> (levels.size()) * 3 + 4);
-    for (size_t k = 0; k < levels.size(); ++k)
+    return juce::jlimit (plotArea.getY() - kCurveOverhang, plotArea.getBottom() + kCurveOverhang, yForDb (db));
+}
+
+void GraphView::buildLevelPath (juce::Path& path, const std::vector<double>& levels, size_t first, size_t end)
+{
+    end = std::min (end, levels.size());
+    path.preallocateSpace (static_cast<int> (end - std::min (first, end)) * 3 + 4);
+    for (size_t k = first; k < end; ++k)
     {
         const float x = plotArea.getX() + static_cast<float> (k);
-        const float y = juce::jlimit (plotArea.getY() - kCurveOverhang, plotArea.getBottom() + kCurveOverhang, yForDb (levels[k]));
-        if (k == 0)
+        const float y = curveY (levels[k]);
+        if (k == first)
             path.startNewSubPath (x, y);
         else
             path.lineTo (x, y);
@@ -291,6 +352,12 @@ void GraphView::paint (juce::Graphics& g)
     }
     updateCurves();
     drawOverlay (g);
+    if (std::any_of (liveOffsetDb.begin(), liveOffsetDb.end(), [] (float offset) { return offset != 0.0f; }))
+    {
+        juce::Graphics::ScopedSaveState clipped (g);
+        g.reduceClipRegion (plotClip);
+        drawLiveGains (g);
+    }
     {
         juce::Graphics::ScopedSaveState clipped (g);
         g.reduceClipRegion (spectrumClip);
@@ -503,6 +570,12 @@ void GraphView::drawBandAreas (juce::Graphics& g)
         g.setColour (colour.withAlpha (emphasised ? 0.17f : 0.06f));
         g.fillPath (bandFillPaths[index]);
 
+        if (! rangeFillPaths[index].isEmpty())
+        {
+            g.setColour (colour.withAlpha (emphasised ? 0.22f : 0.12f));
+            g.fillPath (rangeFillPaths[index]);
+        }
+
         if (emphasised)
         {
             auto& outline = bandCurveOutlines[index];
@@ -631,6 +704,69 @@ void GraphView::drawNodes (juce::Graphics& g)
             g.drawText (soloText, juce::Rectangle<float> (centre.x - 30.0f, centre.y + r + 6.0f, 60.0f, 12.0f),
                         juce::Justification::centred, false);
         }
+    }
+}
+
+// A dynamic band's curve at its live gain, lighter than the set one, and a mark on its node at
+// that gain with a line from the set gain.
+void GraphView::drawLiveGains (juce::Graphics& g)
+{
+    if (! livePathsValid || liveComputations != curveComputations)
+        buildLiveCurves();
+
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const auto index = static_cast<size_t> (b);
+        if (liveOffsetDb[index] == 0.0f || liveCurvePaths[index].isEmpty())
+            continue;
+
+        const auto colour = theme::bandColour (b).brighter (0.5f);
+        g.setColour (colour.withAlpha (0.8f));
+        g.strokePath (liveCurvePaths[index], juce::PathStrokeType (1.4f));
+
+        const auto& band = model.band (b);
+        const auto node = nodePosition (b);
+        const float y = juce::jlimit (plotArea.getY() + graph::kPinnedNodeInset, plotArea.getBottom() - graph::kPinnedNodeInset,
+                                      yForDb (band.gain + liveOffsetDb[index]));
+        // The line starts at the node's rim, so the node's number stays clear.
+        if (std::abs (y - node.y) > 10.0f)
+        {
+            g.setColour (colour.withAlpha (0.6f));
+            g.drawLine (node.x, node.y + std::copysign (10.0f, y - node.y), node.x, y, 1.5f);
+        }
+        g.setColour (colour);
+        g.fillRoundedRectangle (node.x - 7.0f, y - 2.0f, 14.0f, 4.0f, 2.0f);
+    }
+}
+
+void GraphView::buildLiveCurves()
+{
+    livePathsValid = true;
+    liveComputations = curveComputations;
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const auto index = static_cast<size_t> (b);
+        auto& path = liveCurvePaths[index];
+        path.clear();
+        const auto& levels = curves.bandDb[index];
+        if (liveOffsetDb[index] == 0.0f || levels.empty() || ! isDynamicActive (cachedBands[index]))
+            continue;
+
+        graph::offsetBandLevels (cachedBands[index], liveOffsetDb[index], curves, sampleRate(), levels, liveLevels);
+
+        // Only where the live curve parts from the set one: the rest would be drawn over it.
+        constexpr double kApartDb = 0.01;
+        size_t first = liveLevels.size(), last = 0;
+        for (size_t j = 0; j < liveLevels.size(); ++j)
+        {
+            if (std::abs (liveLevels[j] - levels[j]) > kApartDb)
+            {
+                first = std::min (first, j);
+                last = j;
+            }
+        }
+        if (first <= last)
+            buildLevelPath (path, liveLevels, first > 0 ? first - 1 : 0, std::min (last + 2, liveLevels.size()));
     }
 }
 

@@ -9,6 +9,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace velqor
@@ -42,6 +44,13 @@ public:
     // mode, sample rate) changed; otherwise the graph repaints only for the model's changes and the
     // mouse. Returns whether it repainted.
     bool refresh (bool spectrumMoved);
+
+    // A frame of the display rate: dynamic bands' live gains follow the processor's readings, and
+    // the graph repaints if one moved. With no band dynamic it reads nothing. Returns whether it
+    // repainted.
+    bool followDynamics();
+    // The gain offset the graph shows for band 0..11: 0 unless the band is dynamic and moving.
+    float shownGainOffsetDb (int band) const noexcept { return liveOffsetDb[static_cast<size_t> (band)]; }
 
     // Geometry of the current plot; see GraphGeometry.h for the pure forms.
     juce::Rectangle<float> getPlotArea() const noexcept { return plotArea; }
@@ -109,11 +118,22 @@ private:
     graph::ResponseCurves curves;
     std::array<juce::Path, kNumBands> bandFillPaths;
     std::array<juce::Path, kNumBands> bandCurvePaths;
+    // The area between a dynamic band's set curve and its curve at set gain + range.
+    std::array<juce::Path, kNumBands> rangeFillPaths;
     // Outlines of the emphasised bands' curves, stroked when first drawn after a computation and
     // kept until the next one or a change of pixel scale.
     std::array<juce::Path, kNumBands> bandCurveOutlines;
     float bandOutlineScale = 0.0f;
     juce::Path solidSumPath, dashedSumPath;
+
+    // The dynamic bands' live gains: which bands are dynamic now (bit b), the offsets shown, and
+    // the curves at those gains, made again only when an offset or the curves change.
+    std::uint32_t dynamicBands = 0;
+    std::array<float, kNumBands> liveOffsetDb {};
+    std::array<juce::Path, kNumBands> liveCurvePaths;
+    int liveComputations = -1;
+    bool livePathsValid = false;
+    std::vector<double> liveLevels;
 
     // Outlines of the sums, made once per computation instead of stroking on every repaint. The
     // solid strokes follow the context's pixel scale, as the library's own stroking does.
@@ -180,9 +200,14 @@ private:
     void drawSums (juce::Graphics&);
     void drawWidthHandles (juce::Graphics&);
     void drawNodes (juce::Graphics&);
+    void findDynamicBands();
+    void drawLiveGains (juce::Graphics&);
+    void buildLiveCurves();
     void drawEmptyState (juce::Graphics&);
     void fillAnalyzerPath (juce::Path&, const std::vector<float>& values, bool closed) const;
-    void buildSumPath (juce::Path&, const std::vector<double>& levels);
+    // Appends a curve through the levels from column `first` to before `end`, one point per column.
+    void buildLevelPath (juce::Path&, const std::vector<double>& levels, size_t first = 0, size_t end = SIZE_MAX);
+    float curveY (double db) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphView)
 };

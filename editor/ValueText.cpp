@@ -51,6 +51,29 @@ juce::String formatQ (double q)
     return juce::String (q, 2);
 }
 
+juce::String formatThreshold (double db)
+{
+    const auto tenths = roundTo (db, 0.1);
+    return juce::String (tenths == 0.0 ? 0.0 : tenths, 1) + " dB";
+}
+
+juce::String formatRange (double db)
+{
+    const auto tenths = roundTo (db, 0.1);
+    return (tenths > 0.0 ? "+" : "") + formatThreshold (tenths);
+}
+
+juce::String formatTime (double ms)
+{
+    if (const auto hundredths = roundTo (ms, 0.01); hundredths < 10.0)
+        return juce::String (hundredths, 2) + " ms";
+
+    if (const auto tenths = roundTo (ms, 0.1); tenths < 100.0)
+        return juce::String (tenths, 1) + " ms";
+
+    return juce::String (static_cast<int> (std::round (ms))) + " ms";
+}
+
 juce::String noteName (double hz)
 {
     if (! (std::isfinite (hz) && hz > 0.0))
@@ -102,5 +125,25 @@ std::optional<double> parseQ (const juce::String& text, juce::Range<double> limi
     if (const auto value = readMagnitude (text, limits))
         return limits.clipValue (*value);
     return std::nullopt;
+}
+
+std::optional<double> parseThreshold (const juce::String& text, juce::Range<double> limits)
+{
+    // A huge run of digits reads as the far end of the range, below rather than above.
+    if (const auto value = readMagnitude (text, limits.withEnd (-limits.getStart())))
+        return limits.clipValue (-*value);
+    return std::nullopt;
+}
+
+std::optional<double> parseTime (const juce::String& text, juce::Range<double> limits)
+{
+    auto value = readMagnitude (text, limits);
+    if (! value)
+        return std::nullopt;
+
+    const auto lower = text.toLowerCase();
+    if (lower.contains ("s") && ! lower.contains ("ms"))
+        *value = std::isfinite (*value * 1000.0) ? *value * 1000.0 : limits.getEnd();
+    return limits.clipValue (*value);
 }
 } // namespace velqor

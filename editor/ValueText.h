@@ -18,6 +18,15 @@ juce::String formatGain (double db);
 // Two decimals, no unit: "0.71".
 juce::String formatQ (double q);
 
+// A dynamic band's threshold, one decimal: "-30.0 dB".
+juce::String formatThreshold (double db);
+
+// A dynamic band's range, one decimal with a sign above +0.04 dB: "+6.0 dB", "0.0 dB", "-6.0 dB".
+juce::String formatRange (double db);
+
+// Attack and release, three significant digits in ms: "0.50 ms", "10.0 ms", "150 ms", "5000 ms".
+juce::String formatTime (double ms);
+
 // The nearest equal-tempered note and the offset in cents: "A4", "B5 +21c". Empty for a frequency
 // that is not positive and finite.
 juce::String noteName (double hz);
@@ -33,4 +42,10 @@ std::optional<double> parseGain (const juce::String& text, juce::Range<double> l
 
 // A minus sign is dropped.
 std::optional<double> parseQ (const juce::String& text, juce::Range<double> limits);
+
+// dB at or below 0: every threshold is, so "30" reads -30 dB as "-30" does.
+std::optional<double> parseThreshold (const juce::String& text, juce::Range<double> limits);
+
+// ms; "s" without an "m" before it reads seconds ("1.5 s" is 1500 ms); a minus sign is dropped.
+std::optional<double> parseTime (const juce::String& text, juce::Range<double> limits);
 } // namespace velqor

@@ -297,8 +297,18 @@ double tailSeconds (const BandSnapshot& bands, double sampleRate) noexcept
 {
     double tail = 0.0;
     for (const auto& band : bands)
-        if (band.used && band.on)
-            tail = std::max (tail, ringingSeconds (designBand (band, sampleRate), sampleRate));
+    {
+        if (! (band.used && band.on))
+            continue;
+        tail = std::max (tail, ringingSeconds (designBand (band, sampleRate), sampleRate));
+        if (isDynamicActive (band))
+        {
+            // A dynamic band's gain section at the far end of its range may ring longer still.
+            auto moved = band;
+            moved.gain = std::isnan (band.dynamic.rangeDb) ? 0.0 : std::clamp (band.dynamic.rangeDb, -kMaxDynamicRangeDb, kMaxDynamicRangeDb);
+            tail = std::max (tail, ringingSeconds (designBand (moved, sampleRate), sampleRate));
+        }
+    }
     return std::min (tail, kMaxTailSeconds);
 }
 } // namespace velqor

@@ -85,8 +85,9 @@ double bandMagnitudeDb (const BandCascade& cascade, double frequencyHz, double s
 // infinite for a section that does not decay.
 double ringingSeconds (const BandCascade& cascade, double sampleRate) noexcept;
 
-// How long the bands in use keep sounding after the input stops: the slowest band's ringing,
-// bounded at kMaxTailSeconds, and 0 with no band in use and on.
+// How long the bands in use keep sounding after the input stops: the slowest band's ringing (a
+// dynamic band's also at the far end of its range), bounded at kMaxTailSeconds, and 0 with no
+// band in use and on.
 inline constexpr double kMaxTailSeconds = 10.0;
 double tailSeconds (const BandSnapshot& bands, double sampleRate) noexcept;
 } // namespace velqor

@@ -112,18 +112,20 @@ void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& butto
     const float corner = box.getHeight() * 0.5f;
     const auto tick = button.findColour (juce::ToggleButton::tickColourId);
     const bool on = button.getToggleState();
+    // A switch that cannot act now (a dynamic part on a shape without a gain) shows greyed.
+    const float alpha = button.isEnabled() ? 1.0f : 0.35f;
 
-    g.setColour (on ? tick.withAlpha (0.16f) : (shouldDrawButtonAsHighlighted ? control.brighter (0.05f) : control));
+    g.setColour ((on ? tick.withAlpha (0.16f) : (shouldDrawButtonAsHighlighted ? control.brighter (0.05f) : control)).withMultipliedAlpha (alpha));
     g.fillRoundedRectangle (box, corner);
-    g.setColour (on ? tick.withAlpha (0.7f) : outline);
+    g.setColour ((on ? tick.withAlpha (0.7f) : outline).withMultipliedAlpha (alpha));
     g.drawRoundedRectangle (box, corner, 1.0f);
 
-    g.setColour (on ? tick : textMuted.withAlpha (0.6f));
+    g.setColour ((on ? tick : textMuted.withAlpha (0.6f)).withMultipliedAlpha (alpha));
     g.fillEllipse (box.getX() + 13.0f - 3.5f, box.getY() + corner - 3.5f, 7.0f, 7.0f);
 
     const float captionX = box.getX() + 22.0f;
     const float captionWidth = juce::jmax (juce::jmax (box.getRight() - captionX, 0.0f) - 8.0f, 0.0f);
-    g.setColour (on ? text : textDim);
+    g.setColour ((on ? text : textDim).withMultipliedAlpha (alpha));
     g.setFont (capsFont (10.5f));
     g.drawText (button.getButtonText(), juce::Rectangle<float> (captionX, box.getY(), captionWidth, box.getHeight()),
                 juce::Justification::centredLeft, true);

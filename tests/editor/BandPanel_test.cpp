@@ -1,4 +1,5 @@
 #include "editor/EQEditor.h"
+#include "editor/EditorLayout.h"
 #include "editor/support/EditorInput.h"
 #include "editor/support/HostLog.h"
 #include "processor/EQProcessor.h"
@@ -50,10 +51,38 @@ juce::String shownText (juce::Slider& knob)
     return {};
 }
 
-std::vector<juce::Component*> bandControls (BandPanel& panel)
+std::vector<juce::Component*> filterControls (BandPanel& panel)
 {
     return { &panel.shapeBox, &panel.slopeBox, &panel.placeBox, &panel.freqSlider, &panel.gainSlider,
              &panel.qSlider, &panel.onButton, &panel.soloButton, &panel.removeButton };
+}
+
+std::vector<juce::Component*> dynamicControls (BandPanel& panel)
+{
+    return { &panel.dynamicButton, &panel.detectorBox, &panel.thresholdSlider, &panel.rangeSlider, &panel.attackSlider, &panel.releaseSlider };
+}
+
+std::vector<juce::Component*> bandControls (BandPanel& panel)
+{
+    auto controls = filterControls (panel);
+    for (auto* control : dynamicControls (panel))
+        controls.push_back (control);
+    return controls;
+}
+
+// A control's tooltip names it in a failure.
+std::string nameOf (juce::Component* control)
+{
+    auto* client = dynamic_cast<juce::SettableTooltipClient*> (control);
+    return client != nullptr ? client->getTooltip().toStdString() : std::string();
+}
+
+juce::Image paintPanel (BandPanel& panel)
+{
+    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    juce::Graphics g (image);
+    panel.paintEntireComponent (g, false);
+    return image;
 }
 } // namespace
 
@@ -148,7 +177,7 @@ TEST (BandPanel, ShapeEnablesGainAndSlopeWithinOneTick)
     EXPECT_EQ (rig.panel.shapeBox.getSelectedId(), 6);
 }
 
-TEST (BandPanel, TypedValuesReachTheBandAndShowInOurFormat)
+TEST (BandPanel, TypedValuesAndChoicesReachTheBandAndShowInOurFormat)
 {
     Rig rig;
     rig.addBand (FilterShape::Bell);
@@ -178,6 +207,19 @@ TEST (BandPanel, TypedValuesReachTheBandAndShowInOurFormat)
         { panel.qSlider, BandParam::q, "-2", 2.0f, "2.00" },
         { panel.qSlider, BandParam::q, "", 2.0f, "2.00" },
         { panel.qSlider, BandParam::q, "0", 0.1f, "0.10" },
+        { panel.thresholdSlider, BandParam::threshold, "-42.5", -42.5f, "-42.5 dB" },
+        { panel.thresholdSlider, BandParam::threshold, "18 dB", -18.0f, "-18.0 dB" },   // every threshold is below 0 dB
+        { panel.thresholdSlider, BandParam::threshold, "-200", -80.0f, "-80.0 dB" },
+        { panel.thresholdSlider, BandParam::threshold, "dB", -80.0f, "-80.0 dB" },
+        { panel.rangeSlider, BandParam::range, "-9", -9.0f, "-9.0 dB" },
+        { panel.rangeSlider, BandParam::range, "+4.5", 4.5f, "+4.5 dB" },
+        { panel.rangeSlider, BandParam::range, "99", 24.0f, "+24.0 dB" },
+        { panel.attackSlider, BandParam::attack, "2.5", 2.5f, "2.50 ms" },
+        { panel.attackSlider, BandParam::attack, "1 s", 500.0f, "500 ms" },
+        { panel.attackSlider, BandParam::attack, "0", 0.5f, "0.50 ms" },
+        { panel.releaseSlider, BandParam::release, "1.2 s", 1200.0f, "1200 ms" },
+        { panel.releaseSlider, BandParam::release, "80 ms", 80.0f, "80.0 ms" },
+        { panel.releaseSlider, BandParam::release, "", 80.0f, "80.0 ms" },
     };
     for (const auto& c : cases)
     {
@@ -187,10 +229,134 @@ TEST (BandPanel, TypedValuesReachTheBandAndShowInOurFormat)
         EXPECT_EQ (shownText (c.knob).toStdString(), c.shown);
     }
 
+    // The dynamic part's switch and detector choice.
+    panel.dynamicButton.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (rig.param (band, BandParam::dynamic), 1.0f);
+    ASSERT_EQ (panel.detectorBox.getNumItems(), 3);
+    EXPECT_EQ (panel.detectorBox.getItemText (1), "Whole input");
+    panel.detectorBox.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (rig.param (band, BandParam::detector), 2.0f) << "Side-chain";
+
     const auto untouched = rig.processor.getBandSettings()[0];
     EXPECT_NEAR (untouched.freq, 1000.0, 0.01);
     EXPECT_EQ (untouched.gain, 0.0);
     EXPECT_NEAR (untouched.q, 1.0, 1e-6);
+    EXPECT_TRUE (untouched.dynamic == DynamicSettings {});
+}
+
+// Cuts, Notch and Band Pass have no gain to move: their dynamic controls show greyed and cannot be
+// edited, and the values stay for a shape that has a gain again.
+TEST (BandPanel, DynamicControlsAreInactiveOnShapesWithoutAGainAndKeepTheirValues)
+{
+    Rig rig;
+    const int band = rig.addBand (FilterShape::Bell);
+    rig.editor->model().selectBand (band);
+    rig.panel.dynamicButton.setToggleState (true, juce::sendNotificationSync);
+    type (rig.panel.thresholdSlider, "-40");
+
+    for (int shape = 0; shape < kNumShapes; ++shape)
+    {
+        SCOPED_TRACE (rig.panel.shapeBox.getItemText (shape));
+        rig.processor.setBandParameter (band, BandParam::type, static_cast<float> (shape));
+        rig.editor->refreshFromProcessor();
+        const bool usable = shapeUsesGain (static_cast<FilterShape> (shape));
+        for (auto* control : dynamicControls (rig.panel))
+        {
+            EXPECT_TRUE (control->isVisible());
+            EXPECT_EQ (control->isEnabled(), usable) << nameOf (control);
+        }
+        EXPECT_EQ (rig.param (band, BandParam::dynamic), 1.0f);
+        EXPECT_EQ (rig.param (band, BandParam::threshold), -40.0f);
+        EXPECT_EQ (shownText (rig.panel.thresholdSlider), "-40.0 dB");
+        EXPECT_EQ (rig.panel.dynamicButton.getToggleState(), true);
+    }
+}
+
+// Narrower than the two sections side by side, the panel shows one at a time, chosen with its tabs;
+// the choice holds from band to band, and a wider window shows both again.
+TEST (BandPanel, WhereBothSectionsDoNotFitTheyTakeTurns)
+{
+    Rig rig;
+    rig.addBand (FilterShape::Bell);
+    rig.addBand (FilterShape::Bell);
+    rig.editor->setSize (layout::kMinWidth, layout::kMinHeight);
+    rig.editor->model().selectBand (1);
+    auto& panel = rig.panel;
+    const auto shown = [] (const std::vector<juce::Component*>& controls, bool expected)
+    {
+        for (auto* control : controls)
+            EXPECT_EQ (control->isVisible(), expected) << nameOf (control);
+    };
+
+    EXPECT_TRUE (panel.controlLayout().paged);
+    EXPECT_TRUE (panel.filterTab.isVisible() && panel.dynamicTab.isVisible());
+    shown (filterControls (panel), true);
+    shown (dynamicControls (panel), false);
+
+    click (panel.dynamicTab);
+    shown (filterControls (panel), false);
+    shown (dynamicControls (panel), true);
+    EXPECT_TRUE (panel.dynamicTab.getToggleState());
+    EXPECT_FALSE (panel.filterTab.getToggleState());
+
+    rig.editor->model().selectBand (0);
+    shown (dynamicControls (panel), true);
+    for (auto* control : dynamicControls (panel))
+        EXPECT_TRUE (panel.getLocalBounds().contains (control->getBounds())) << nameOf (control);
+
+    rig.editor->model().selectBand (-1);
+    shown (bandControls (panel), false);
+    EXPECT_FALSE (panel.dynamicTab.isVisible());
+
+    rig.editor->model().selectBand (1);
+    rig.editor->setSize (layout::kDefaultWidth, layout::kDefaultHeight);
+    EXPECT_FALSE (panel.controlLayout().paged);
+    shown (bandControls (panel), true);
+    EXPECT_FALSE (panel.filterTab.isVisible() || panel.dynamicTab.isVisible());
+}
+
+// The meter shows what the selected band's detector hears: loud noise over a low threshold fills
+// it past the threshold's mark in the band's colour; a band that is not dynamic shows no level.
+TEST (BandPanel, TheMeterShowsTheDetectedLevelAgainstTheThreshold)
+{
+    Rig rig;
+    rig.processor.prepareToPlay (48000.0, 512);
+    const int band = rig.addBand (FilterShape::Bell);
+    rig.processor.setBandParameter (band, BandParam::threshold, -60.0f);
+    rig.editor->model().selectBand (band);
+    rig.editor->refreshFromProcessor();
+
+    juce::Random random (7);
+    juce::MidiBuffer midi;
+    const auto play = [&]
+    {
+        for (int block = 0; block < 20; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+            rig.processor.processBlock (buffer, midi);
+        }
+    };
+    const auto meter = rig.panel.meterBounds();
+    const auto pastThreshold = [&] (const juce::Image& image)
+    {
+        // Half way between the threshold's mark (-60 dB, a quarter along) and the middle (-40 dB).
+        const int x = meter.getX() + meter.getWidth() * 3 / 8;
+        return image.getPixelAt (x, meter.getBottom() - 6);
+    };
+
+    play();
+    EXPECT_FALSE (rig.panel.refreshMeter()) << "not dynamic: nothing to read";
+    EXPECT_NE (pastThreshold (paintPanel (rig.panel)), theme::bandColour (band));
+
+    rig.processor.setBandParameter (band, BandParam::dynamic, 1.0f);
+    rig.editor->refreshFromProcessor();
+    play();
+    EXPECT_TRUE (rig.panel.refreshMeter());
+    EXPECT_EQ (pastThreshold (paintPanel (rig.panel)), theme::bandColour (band));
+    EXPECT_FALSE (rig.panel.refreshMeter()) << "nothing new since";
 }
 
 TEST (BandPanel, DoubleClickReturnsToTheBandsOwnDefaults)
@@ -282,14 +448,15 @@ TEST (BandPanel, AKnobDragsGestureEndsWhenTheDragIsCutShort)
 
     for (const auto cut : cuts)
     {
-        for (const int knobIndex : { 0, 1, 2, 3 })
+        for (const int knobIndex : { 0, 1, 2, 3, 4 })
         {
             SCOPED_TRACE (testing::Message() << "cut " << static_cast<int> (cut) << ", knob " << knobIndex);
             Rig rig;
             click (rig.panel.addButton);
-            juce::Slider* const knobs[] { &rig.panel.freqSlider, &rig.panel.gainSlider, &rig.panel.qSlider, &rig.editor->topBar().outputKnob };
+            juce::Slider* const knobs[] { &rig.panel.freqSlider, &rig.panel.gainSlider, &rig.panel.qSlider, &rig.panel.releaseSlider,
+                                          &rig.editor->topBar().outputKnob };
             auto& knob = *knobs[knobIndex];
-            if (knobIndex == 3 && cut != Cut::release && cut != Cut::editorCloses)
+            if (knobIndex == 4 && cut != Cut::release && cut != Cut::editorCloses)
                 continue; // the output knob is bound for the editor's life
 
             HostLog log (rig.processor);
@@ -324,21 +491,19 @@ TEST (BandPanel, AKnobDragsGestureEndsWhenTheDragIsCutShort)
     }
 }
 
-TEST (BandPanel, MouseHintsNeedRoomRightOfTheButtons)
+TEST (BandPanel, MouseHintsNeedRoomRightOfTheControls)
 {
     Rig rig;
     click (rig.panel.addButton);
 
-    // The hints' separator stands 18 px right of the REMOVE button (right edge 892).
-    const struct { int width; bool shown; } cases[] { { 1120, false }, { 1165, false }, { 1166, true }, { 2400, true } };
+    // From 1474 px on every control has its full size, the last knob's right edge at 1458; the
+    // hints' separator stands 18 px right of it and needs 274 px more.
+    const struct { int width; bool shown; } cases[] { { 1120, false }, { 1731, false }, { 1732, true }, { 2400, true } };
     for (const auto& c : cases)
     {
         rig.editor->setSize (c.width, 700);
         ASSERT_EQ (rig.panel.getWidth(), c.width);
-        juce::Image image (juce::Image::ARGB, rig.panel.getWidth(), rig.panel.getHeight(), true);
-        juce::Graphics g (image);
-        rig.panel.paintEntireComponent (g, false);
-        EXPECT_EQ (image.getPixelAt (910, 70) == theme::outline, c.shown) << c.width;
+        EXPECT_EQ (paintPanel (rig.panel).getPixelAt (1476, 70) == theme::outline, c.shown) << c.width;
     }
 }
 } // namespace velqor

@@ -129,6 +129,61 @@ TEST (EditorLayout, TheTopBarKeepsEveryControlInOrderAtEveryWidth)
         EXPECT_TRUE (r.getWidth() >= 0 && r.getHeight() >= 0) << r.toString();
 }
 
+// The band panel's controls at every width: the filter's and the dynamic part's side by side from
+// the default width on, taking turns below it; either way inside the panel, right of the band grid,
+// apart from each other in their order and never below their compact sizes.
+TEST (EditorLayout, TheBandPanelsSectionsSitSideBySideFromTheDefaultWidthAndTakeTurnsBelow)
+{
+    for (int width = layout::kMinWidth; width <= layout::kMaxWidth; width += 10)
+    {
+        SCOPED_TRACE (width);
+        const auto l = layout::computeBandPanelLayout (width);
+        EXPECT_EQ (l.paged, width < layout::kDefaultWidth);
+
+        const std::vector<Rect> filter { l.selectors[0], l.knobs[0], l.knobs[1], l.knobs[2], l.buttons[0] };
+        const std::vector<Rect> dynamic { l.dynamicRows[0], l.dynamicKnobs[0], l.dynamicKnobs[1], l.dynamicKnobs[2], l.dynamicKnobs[3] };
+        std::vector<std::vector<Rect>> rowsShownTogether;
+        if (l.paged)
+            rowsShownTogether = { filter, dynamic };
+        else
+            rowsShownTogether = { [&] { auto all = filter; all.insert (all.end(), dynamic.begin(), dynamic.end()); return all; }() };
+
+        for (auto controls : rowsShownTogether)
+        {
+            if (l.paged)
+                controls.push_back (l.filterTab);
+            for (size_t i = 0; i < controls.size(); ++i)
+            {
+                const auto& r = controls[i];
+                EXPECT_GE (r.getX(), layout::kBandControlsX) << i;
+                EXPECT_LE (r.getRight(), width - 10) << i;
+                EXPECT_GE (r.getY(), 28) << i;
+                EXPECT_LE (r.getBottom(), layout::kBandPanelHeight - 12) << i;
+                if (i > 0)
+                {
+                    EXPECT_GE (r.getX(), controls[i - 1].getRight()) << i;
+                }
+            }
+        }
+        for (const auto& knob : l.knobs)
+            EXPECT_GE (knob.getWidth(), 72);
+        for (const auto& knob : l.dynamicKnobs)
+            EXPECT_GE (knob.getWidth(), 62);
+        for (size_t i = 1; i < 3; ++i)
+        {
+            EXPECT_EQ (l.selectors[i].getY(), l.selectors[i - 1].getBottom() + 4);
+            EXPECT_EQ (l.dynamicRows[i].getX(), l.dynamicRows[0].getX());
+        }
+        EXPECT_GE (l.selectors[0].getWidth(), 102) << "the longest shape's name fits";
+        EXPECT_GE (l.dynamicRows[1].getWidth(), 106) << "the longest detector choice fits";
+        EXPECT_EQ (l.paged, l.dynamicDividerX == 0);
+        if (l.paged)
+        {
+            EXPECT_EQ (l.dynamicTab.getY(), l.filterTab.getBottom() + 4);
+        }
+    }
+}
+
 TEST (EditorLayout, SubtitleHasItsLongFormOnceTheTitleZoneHoldsIt)
 {
     // The long subtitle reaches past x = 135 on the subtitle line; "FREE" alone does not.
@@ -607,6 +662,52 @@ TEST (EditorRepaint, ABandChangeRepaintsTheGraph)
     RepaintRig rig (0);
     rig.processor.setBandParameter (2, BandParam::gain, 5.0f);
     EXPECT_TRUE (rig.tick().containsRectangle (rig.graphArea()));
+}
+
+// A dynamic band moving on noise repaints the graph on the display rate's frames, whether the
+// analyser shows or not, and the meter on the ticks between; at rest, in silence, it repaints
+// nothing.
+TEST (EditorRepaint, AMovingDynamicBandRepaintsOnTheDisplayRatesFramesAndARestingOneNothing)
+{
+    for (const int mode : { 0, 2 })
+    {
+        SCOPED_TRACE (mode);
+        RepaintRig rig (mode, 2);
+        const int band = 2;   // a Bell in the program
+        rig.processor.setBandParameter (band, BandParam::range, -12.0f);
+        rig.processor.setBandParameter (band, BandParam::attack, 0.5f);
+        rig.processor.setBandParameter (band, BandParam::dynamic, 1.0f);
+        rig.editor->model().selectBand (band);
+        rig.settle();
+        for (int tick = 0; tick < 5; ++tick)
+        {
+            rig.play (0.0f);
+            EXPECT_TRUE (rig.tick().isEmpty()) << "resting in silence, tick " << tick;
+        }
+
+        // The threshold half way into the knee below the level the noise gives: the gain keeps moving.
+        rig.play (0.3f);
+        rig.play (0.3f);
+        const float level = rig.processor.dynamicReading (band).levelDb;
+        ASSERT_GT (level, -60.0f);
+        rig.processor.setBandParameter (band, BandParam::threshold, level - 6.0f);
+        rig.tick();
+
+        const auto graph = rig.graphArea();
+        int graphRepaints = 0, meterRepaints = 0;
+        const auto meter = rig.editor->bandPanel().meterBounds() + rig.editor->bandPanel().getPosition();
+        for (int tick = 0; tick < 60; ++tick)
+        {
+            rig.play (0.3f);
+            const auto areas = rig.tick();
+            graphRepaints += areas.containsRectangle (graph) ? 1 : 0;
+            meterRepaints += areas.intersectsRectangle (meter) ? 1 : 0;
+        }
+        EXPECT_LE (graphRepaints, 15) << "15 frames a second";
+        EXPECT_GE (graphRepaints, 10);
+        EXPECT_GT (meterRepaints, 30);
+        EXPECT_NE (rig.editor->graph().shownGainOffsetDb (band), 0.0f);
+    }
 }
 
 // Over one second of ticks on noise, the spectrum's area is repainted on the frames of the display

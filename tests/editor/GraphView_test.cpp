@@ -153,6 +153,67 @@ TEST (GraphView, BandWithANonFiniteValueIsNeitherDrawnNorRecomputedEveryFrame)
     }
 }
 
+// A dynamic Bell shows the area its gain can move through, and its live gain only while the
+// processor reports it away from the set gain; a frame without movement repaints nothing, and
+// without a dynamic band no reading is even looked at.
+TEST (GraphView, ADynamicBandShowsItsRangeAndItsLiveGainWhileItMoves)
+{
+    GraphRig rig;
+    auto band = makeBand (FilterShape::Bell, 1000.0, 0.0, 1.0);
+    band.dynamic.rangeDb = -9.0;
+    rig.control.bands[3] = band;
+    const auto plain = rig.paint();
+
+    rig.control.bands[3].dynamic.on = true;
+    const auto resting = rig.paint();
+    const auto node = rig.graph.nodePosition (3);
+    const auto colour = theme::bandColour (3);
+    const juce::Point<float> insideRange { node.x, rig.graph.yForDb (-4.5) };
+    EXPECT_LT (colourDistance (rig.pixel (resting, insideRange), colour), colourDistance (rig.pixel (plain, insideRange), colour))
+        << "the range is shaded in the band's colour";
+    const juce::Point<float> outsideRange { node.x, rig.graph.yForDb (-10.5) };
+    EXPECT_EQ (rig.pixel (resting, outsideRange), rig.pixel (plain, outsideRange));
+    EXPECT_FALSE (rig.graph.followDynamics()) << "no reading yet: nothing moves";
+
+    // The processor reports the band 4 dB down: its live curve and the mark on its node.
+    rig.control.readings[3] = { true, -20.0f, -4.0f };
+    EXPECT_TRUE (rig.graph.followDynamics());
+    EXPECT_FLOAT_EQ (rig.graph.shownGainOffsetDb (3), -4.0f);
+    EXPECT_FALSE (rig.graph.followDynamics()) << "the same reading again";
+    const auto moving = rig.paint();
+
+    EXPECT_LT (colourDistance (rig.pixel (moving, { node.x + 4.0f, rig.graph.yForDb (-4.0) }), colour.brighter (0.5f)), 12);
+    auto curves = rig.curves();
+    const auto column = static_cast<size_t> (std::lround (rig.graph.xForFrequency (1500.0) - rig.graph.getPlotArea().getX()));
+    std::vector<double> live;
+    graph::offsetBandLevels (rig.control.bands[3], -4.0, curves, rig.graph.sampleRate(), curves.bandDb[3], live);
+    const juce::Point<float> onLiveCurve { rig.graph.getPlotArea().getX() + static_cast<float> (column), rig.graph.yForDb (live[column]) };
+    ASSERT_LT (live[column], -1.0) << "far enough from the set curve to tell them apart";
+    EXPECT_GT (brightness (rig.pixel (moving, onLiveCurve)), brightness (rig.pixel (resting, onLiveCurve)) + 150);
+
+    // Back at rest the picture is the resting one again.
+    rig.control.readings[3].gainOffsetDb = 0.0f;
+    EXPECT_TRUE (rig.graph.followDynamics());
+    EXPECT_EQ (rig.graph.shownGainOffsetDb (3), 0.0f);
+    const auto rested = rig.paint();
+    int differing = 0;
+    for (int y = 0; y < rested.getHeight(); ++y)
+        for (int x = 0; x < rested.getWidth(); ++x)
+            differing += rested.getPixelAt (x, y) != resting.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+
+    // A band that cannot move, or no dynamic band at all: no reading is looked at.
+    for (const auto shape : { FilterShape::LowCut, FilterShape::Bell })
+    {
+        rig.control.bands[3].type = shape;
+        rig.control.bands[3].dynamic.on = shape != FilterShape::Bell;
+        rig.model.refresh();
+        const int lookups = rig.control.readingLookups;
+        EXPECT_FALSE (rig.graph.followDynamics());
+        EXPECT_EQ (rig.control.readingLookups, lookups);
+    }
+}
+
 TEST (GraphView, PlotsTooSmallDrawNoCurvesOrNodes)
 {
     GraphRig rig;

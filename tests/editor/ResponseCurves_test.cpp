@@ -1,3 +1,4 @@
+#include "editor/GraphGeometry.h"
 #include "editor/ResponseCurves.h"
 #include "processor/support/AudioRig.h"
 
@@ -106,6 +107,62 @@ TEST (ResponseCurves, PlacementDecidesWhichSumABandBends)
     }
 }
 
+// A dynamic band's range is drawn as the engine would sound it at the end of its range: its set
+// cascade followed by a section of its own shape at the range's gain. Only a band that can move
+// has one; the sums stay those of the set gains.
+TEST (ResponseCurves, ADynamicBandsRangeCurveIsItsSetCurveWithASectionAtTheRange)
+{
+    const auto dynamicBand = [] (FilterShape shape, double gain, double range, bool on = true)
+    {
+        auto band = makeBand (shape, 1000.0, gain, 1.4);
+        band.on = on;
+        band.dynamic.on = true;
+        band.dynamic.rangeDb = range;
+        return band;
+    };
+    struct Case { const char* what; BandSettings band; bool hasRange; };
+    const Case cases[] {
+        { "Bell cut", dynamicBand (FilterShape::Bell, 3.0, -9.0), true },
+        { "Bell boost", dynamicBand (FilterShape::Bell, 0.0, 12.0), true },
+        { "low shelf", dynamicBand (FilterShape::LowShelf, -2.0, -6.0), true },
+        { "tilt shelf", dynamicBand (FilterShape::TiltShelf, 4.0, -4.0), true },
+        { "dynamic off", makeBand (FilterShape::Bell, 1000.0, 3.0, 1.4), false },
+        { "low cut", dynamicBand (FilterShape::LowCut, 0.0, -9.0), false },
+        { "notch", dynamicBand (FilterShape::Notch, 0.0, -9.0), false },
+        { "band switched off", dynamicBand (FilterShape::Bell, 3.0, -9.0, false), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        BandSnapshot bands = makeFlatBands();
+        bands[5] = c.band;
+        const auto curves = compute (bands);
+        auto staticBands = bands;
+        staticBands[5].dynamic.on = false;
+        const auto staticCurves = compute (staticBands);
+
+        EXPECT_EQ (curves.bandDb[5], staticCurves.bandDb[5]);
+        EXPECT_EQ (curves.solidSumDb, staticCurves.solidSumDb);
+        ASSERT_EQ (! curves.rangeDb[5].empty(), c.hasRange);
+        if (! c.hasRange)
+            continue;
+
+        auto atRange = c.band;
+        atRange.gain = c.band.dynamic.rangeDb;
+        for (const size_t column : { 0u, 300u, 545u, 700u, 1090u })
+        {
+            const double hz = curves.frequencies[column];
+            EXPECT_NEAR (curves.rangeDb[5][column], designedDb (c.band, hz, 48000.0) + designedDb (atRange, hz, 48000.0), 1.0e-9) << hz;
+        }
+        if (c.band.type == FilterShape::Bell)
+        {
+            const auto centre = static_cast<size_t> (std::lround (graph::xForFrequency (kPlot, 1000.0) - kPlot.getX()));
+            EXPECT_NEAR (curves.rangeDb[5][centre], c.band.gain + c.band.dynamic.rangeDb, 0.05);
+        }
+    }
+}
+
 TEST (ResponseCurves, EvaluationStopsBelowNyquist)
 {
     // At 32 kHz nothing is evaluated above 0.499 x 32000 = 15968 Hz: the curves are flat beyond it.
@@ -167,6 +224,9 @@ TEST (ResponseCurves, SnapshotsCompareFieldByFieldWithNaNEqualToNaN)
         [] (BandSettings& s) { s.type = FilterShape::LowCut; },
         [] (BandSettings& s) { s.slopeDbPerOct = 24; },
         [] (BandSettings& s) { s.place = StereoPlacement::Right; },
+        [] (BandSettings& s) { s.dynamic.on = ! s.dynamic.on; },
+        [] (BandSettings& s) { s.dynamic.rangeDb = -12.0; },
+        [] (BandSettings& s) { s.dynamic.source = DynamicSource::SideChain; },
     };
     for (size_t i = 0; i < std::size (edits); ++i)
     {

@@ -150,6 +150,31 @@ TEST (UndoRedo, EachKindOfEditIsOneStepPutBackAndMadeAgainExactly)
               r.select (2);
               r.panel.onButton.setToggleState (false, juce::sendNotificationSync);
           } },
+        { "panel DYNAMIC switch",
+          [] (Rig& r)
+          {
+              r.select (2);
+              r.panel.dynamicButton.setToggleState (true, juce::sendNotificationSync);
+          } },
+        { "typed threshold",
+          [] (Rig& r)
+          {
+              r.select (2);
+              type (r.panel.thresholdSlider, "-45");
+          } },
+        { "release knob drag",
+          [] (Rig& r)
+          {
+              r.select (2);
+              const auto centre = r.centreOf (r.panel.releaseSlider);
+              drag (r.panel.releaseSlider, centre, centre - juce::Point<float> (0.0f, 40.0f));
+          } },
+        { "panel detector box",
+          [] (Rig& r)
+          {
+              r.select (2);
+              r.panel.detectorBox.setSelectedId (2, juce::sendNotificationSync);
+          } },
         { "double-click adds a band", [] (Rig& r) { doubleClick (r.graph, { r.graph.xForFrequency (1500.0), r.graph.yForDb (6.0) }); } },
         { "panel + adds a band", [] (Rig& r) { r.panel.addButton.onClick(); } },
         { "Delete key removes the selected band",
@@ -207,9 +232,12 @@ TEST (UndoRedo, SwitchingAndEditingBothSettingsUndoesBackToWhereItStarted)
     const std::function<void()> edits[] {
         [&] { rig.model.copyLiveToOther(); },
         [&] { drag (rig.graph, rig.node (2), rig.node (2) + juce::Point<float> (30.0f, 20.0f)); },
+        [&] { rig.model.setBandValue (2, BandParam::dynamic, 1.0f); },
         [&] { rig.model.switchSetting(); },
         [&] { rig.model.setBandValue (4, BandParam::gain, 6.0f); },
+        [&] { rig.model.setBandValue (4, BandParam::range, 9.0f); },
         [&] { rig.model.switchSetting(); },
+        [&] { rig.model.setBandValue (2, BandParam::attack, 3.0f); },
         [&] { rig.model.applyPreset (3); },
     };
     for (const auto& edit : edits)
@@ -217,6 +245,15 @@ TEST (UndoRedo, SwitchingAndEditingBothSettingsUndoesBackToWhereItStarted)
         edit();
         states.emplace_back (rig.processor);
     }
+
+    // The dynamic part switches with the rest: band 3 went dynamic in A after B was copied from it,
+    // and B's band 5 took a range that A does not have.
+    const auto held = [&states] (size_t state, int band, BandParam p) { return states[state].values.at (bandParameterId (band, p)).first; };
+    EXPECT_EQ (held (2, 2, BandParam::dynamic), 1.0f);
+    EXPECT_EQ (held (3, 2, BandParam::dynamic), 0.0f);
+    EXPECT_EQ (held (5, 4, BandParam::range), 9.0f);
+    EXPECT_EQ (held (6, 2, BandParam::dynamic), 1.0f);
+    EXPECT_EQ (held (6, 4, BandParam::range), -6.0f);
 
     for (auto s = states.size(); s-- > 1;)
     {

@@ -13,6 +13,8 @@ namespace
 const juce::Range<double> freqLimits { 20.0, 20000.0 };
 const juce::Range<double> gainLimits { -24.0, 24.0 };
 const juce::Range<double> qLimits { 0.1, 40.0 };
+const juce::Range<double> thresholdLimits { -80.0, 0.0 };
+const juce::Range<double> timeLimits { 0.5, 5000.0 };
 
 const juce::String minus = juce::String::charToString (0x2212);
 } // namespace
@@ -40,6 +42,19 @@ TEST (ValueText, GainShowsAPlusOnlyAboveRoundingNoise)
         EXPECT_EQ (formatGain (c.db).toStdString(), c.text) << c.db;
 
     EXPECT_EQ (formatQ (0.707), "0.71");
+}
+
+TEST (ValueText, DynamicValuesShowOneDecimalInDbAndThreeDigitsInMs)
+{
+    const struct { juce::String (*format) (double); double value; const char* text; } cases[] {
+        { formatThreshold, -30.0, "-30.0 dB" }, { formatThreshold, -0.04, "0.0 dB" }, { formatThreshold, -80.0, "-80.0 dB" },
+        { formatRange, -6.0, "-6.0 dB" },       { formatRange, 6.0, "+6.0 dB" },      { formatRange, 0.04, "0.0 dB" },
+        { formatRange, -0.04, "0.0 dB" },       { formatRange, 0.06, "+0.1 dB" },     { formatRange, 24.0, "+24.0 dB" },
+        { formatTime, 0.5, "0.50 ms" },         { formatTime, 9.996, "10.0 ms" },     { formatTime, 10.0, "10.0 ms" },
+        { formatTime, 99.96, "100 ms" },        { formatTime, 150.0, "150 ms" },      { formatTime, 5000.0, "5000 ms" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (c.format (c.value).toStdString(), c.text) << c.value;
 }
 
 TEST (ValueText, NoteNamesIncludingFarBelowTheLowestMidiNote)
@@ -101,14 +116,33 @@ TEST (ValueText, TypedTextReadsBackWithinLimitsOrNotAtAll)
         { "q", digits1000, 40.0 },
         { "q", "NaN", none },
         { "q", "", none },
+        { "thresh", "-30", -30.0 },
+        { "thresh", "30 dB", -30.0 },           // every threshold is at or below 0 dB
+        { "thresh", minus + "12.5", -12.5 },
+        { "thresh", "200", -80.0 },
+        { "thresh", digits1000, -80.0 },
+        { "thresh", "0", 0.0 },
+        { "thresh", "dB", none },
+        { "time", "10", 10.0 },
+        { "time", "2.5 ms", 2.5 },
+        { "time", "1.5 s", 1500.0 },
+        { "time", "1.5S", 1500.0 },
+        { "time", "20 MS", 20.0 },
+        { "time", "-20", 20.0 },
+        { "time", "0.1", 0.5 },
+        { "time", "9 s", 5000.0 },
+        { "time", digits1000 + " s", 5000.0 },
+        { "time", "ms", none },
     };
 
     for (const auto& c : cases)
     {
         const juce::String knob (c.knob);
-        const auto [limits, result] = knob == "freq" ? std::pair (freqLimits, parseFrequency (c.text, freqLimits))
-                                    : knob == "gain" ? std::pair (gainLimits, parseGain (c.text, gainLimits))
-                                                     : std::pair (qLimits, parseQ (c.text, qLimits));
+        const auto [limits, result] = knob == "freq"   ? std::pair (freqLimits, parseFrequency (c.text, freqLimits))
+                                    : knob == "gain"   ? std::pair (gainLimits, parseGain (c.text, gainLimits))
+                                    : knob == "thresh" ? std::pair (thresholdLimits, parseThreshold (c.text, thresholdLimits))
+                                    : knob == "time"   ? std::pair (timeLimits, parseTime (c.text, timeLimits))
+                                                       : std::pair (qLimits, parseQ (c.text, qLimits));
         SCOPED_TRACE (knob + " \"" + c.text.substring (0, 40) + "\"");
         ASSERT_EQ (result.has_value(), c.value.has_value());
         if (result)

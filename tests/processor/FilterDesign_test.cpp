@@ -457,5 +457,13 @@ TEST (FilterDesign, TheTailIsTheSlowestSoundingBandBounded)
 
     bands[7] = makeBand (FilterShape::BandPass, 10.0, 0.0, 500.0);
     EXPECT_EQ (tailSeconds (bands, rate), kMaxTailSeconds);
+
+    // A deep cut rings briefly; made dynamic with a range that boosts, its gain section rings as a boost does.
+    bands[7] = makeBand (FilterShape::Bell, 30.0, -24.0, 20.0);
+    const double cut = tailSeconds (bands, rate);
+    bands[7].dynamic = { true, -30.0, 24.0, 10.0, 150.0, DynamicSource::OwnRange };
+    const auto boost = makeBand (FilterShape::Bell, 30.0, 24.0, 20.0);
+    EXPECT_DOUBLE_EQ (tailSeconds (bands, rate), ringingSeconds (designBand (boost, rate), rate));
+    EXPECT_GT (tailSeconds (bands, rate), 2.0 * cut);
 }
 } // namespace velqor

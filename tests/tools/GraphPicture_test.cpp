@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace velqor
@@ -32,6 +33,11 @@ const FactoryPreset& presetNamed (const char* name)
 juce::Colour pixelAt (const juce::Image& image, juce::Point<float> p)
 {
     return image.getPixelAt (static_cast<int> (std::floor (p.x)), static_cast<int> (std::floor (p.y)));
+}
+
+int colourDistance (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
 }
 } // namespace
 
@@ -77,5 +83,41 @@ TEST (GraphPicture, TelephoneShowsItsNodesSumAndPlotWhereTheGeometryPutsThem)
     EXPECT_TRUE (colourNear (image.getPixelAt (static_cast<int> (kPlot.getX()) + 40, static_cast<int> (kPlot.getY()) + 3), theme::graphTop, 3));
     EXPECT_TRUE (colourNear (image.getPixelAt (14, 300), theme::background.interpolatedWith (theme::outline, 0.5f), 3))
         << image.getPixelAt (14, 300).toString();
+}
+
+// A dynamic Bell on noise far above its threshold, selected from the band grid: its range shaded
+// down to set gain + range, and the mark of its live gain there, as the real window shows them
+// with audio streaming.
+TEST (GraphPicture, AMovingDynamicBellShowsItsRangeAndWhereItsGainIsNow)
+{
+    const auto& preset = presetNamed ("Vocal Warmth");
+    ASSERT_STREQ (preset.name, "Vocal Warmth");
+    const auto& band = preset.bands[2];
+    ASSERT_EQ (band.type, FilterShape::Bell);
+    const int program = static_cast<int> (&preset - getFactoryPresets().data()) + 1;
+
+    // Band 3's slot in the grid, in the panel at y 562.
+    const auto take = [program] (bool dynamic)
+    {
+        return takeWindowPicture ("click 97,615", { "--program", juce::String (program), "--set", dynamic ? "Band 3 Dynamic=On" : "Band 3 Dynamic=Off",
+                                                    "--set", "Band 3 Threshold=-70", "--set", "Band 3 Range=-9", "--play", "noise",
+                                                    "--wait-ms", "1500" });
+    };
+    const auto moving = take (true);
+    const auto still = take (false);
+    ASSERT_EQ (moving.run.exitCode, 0) << moving.run.output;
+    ASSERT_EQ (still.run.exitCode, 0) << still.run.output;
+    ASSERT_TRUE (moving.image.isValid() && still.image.isValid());
+
+    const auto colour = theme::bandColour (2);
+    const auto node = graph::nodePosition (kPlot, kRangeDb, band, kHostSampleRate);
+    const juce::Point<float> mark { node.x + 4.0f, graph::yForDb (kPlot, kRangeDb, band.gain - 9.0) };
+    EXPECT_LT (colourDistance (pixelAt (moving.image, mark), colour.brighter (0.5f)), 12) << pixelAt (moving.image, mark).toString();
+    EXPECT_GT (colourDistance (pixelAt (still.image, mark), colour.brighter (0.5f)), 40);
+
+    // Beside the node's line, half way down the range.
+    const juce::Point<float> inRange { node.x - 12.0f, graph::yForDb (kPlot, kRangeDb, band.gain - 4.5) };
+    EXPECT_LT (colourDistance (pixelAt (moving.image, inRange), colour) + 20, colourDistance (pixelAt (still.image, inRange), colour))
+        << pixelAt (moving.image, inRange).toString() << " vs " << pixelAt (still.image, inRange).toString();
 }
 } // namespace velqor

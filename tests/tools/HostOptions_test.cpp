@@ -58,6 +58,7 @@ TEST (HostOptions, HelpAndBadEditorOptions)
     const auto help = runProcess ({ VELQOR_HOST_PATH, "--help" });
     EXPECT_EQ (help.exitCode, 0);
     EXPECT_TRUE (help.output.contains ("dclick X,Y")) << help.output;
+    EXPECT_TRUE (help.output.contains ("--sidechain FILE.wav")) << help.output;
     EXPECT_TRUE (help.output.endsWith ("\n"));
 
     for (const auto* actions : { "click 10", "wheel 1,2", "wheel 1,2,0", "hyper+click 1,2", "drag 1,2", "wait soon", "fly 1,2", ";" })
@@ -83,6 +84,9 @@ TEST (HostOptions, HelpAndBadEditorOptions)
     const auto stateOut = runHost ("snapshot", { "--out", "unused.png", "--state-out", "unused.state" });
     EXPECT_EQ (stateOut.exitCode, 2);
     EXPECT_TRUE (stateOut.output.contains ("--state-out is for interact")) << stateOut.output;
+    const auto sideChainParams = runHost ("params", { "--sidechain", "side.wav" });
+    EXPECT_EQ (sideChainParams.exitCode, 2);
+    EXPECT_TRUE (sideChainParams.output.contains ("--sidechain is for render")) << sideChainParams.output;
     const auto closedInteract = runHost ("interact", { "--actions", "wait 10", "--editor", "closed" });
     EXPECT_EQ (closedInteract.exitCode, 2);
     EXPECT_TRUE (closedInteract.output.contains ("--editor closed is for snapshot")) << closedInteract.output;

@@ -58,7 +58,8 @@ TEST (StateRoundTrip, AFreshInstanceRestoresEveryParameterAndTheProgram)
     const auto firstFile = workFile ("StateRoundTrip-first.state");
     const auto secondFile = workFile ("StateRoundTrip-second.state");
 
-    const auto first = runHost ("save-state", { "--program", "31", "--set", "Band 3 Gain=4.5", "--out", firstFile.getFullPathName() });
+    const auto first = runHost ("save-state", { "--program", "31", "--set", "Band 3 Gain=4.5", "--set", "Band 3 Dynamic=on", "--set", "Band 3 Range=-9",
+                                                "--set", "Band 3 Detector=Side-chain", "--out", firstFile.getFullPathName() });
     ASSERT_EQ (first.exitCode, 0) << first.output;
     const juce::StringArray load { "--load-state", firstFile.getFullPathName() };
     auto saveAgain = load;
@@ -76,8 +77,8 @@ TEST (StateRoundTrip, AFreshInstanceRestoresEveryParameterAndTheProgram)
     for (int i = 0; i < before->getNumAttributes(); ++i)
         EXPECT_EQ (after->getStringAttribute (before->getAttributeName (i)), before->getAttributeValue (i)) << before->getAttributeName (i);
 
-    ASSERT_EQ (before->getNumChildElements(), 99);
-    ASSERT_EQ (after->getNumChildElements(), 99);
+    ASSERT_EQ (before->getNumChildElements(), 171);
+    ASSERT_EQ (after->getNumChildElements(), 171);
     const auto* comparison = before->getChildByName ("COMPARISON");
     ASSERT_NE (comparison, nullptr);
     EXPECT_TRUE (comparison->isEquivalentTo (after->getChildByName ("COMPARISON"), false));
@@ -98,11 +99,15 @@ TEST (StateRoundTrip, AFreshInstanceRestoresEveryParameterAndTheProgram)
     EXPECT_EQ (texts.at ("Band 1 Shape"), "Low Cut");
     EXPECT_NEAR (texts.at ("Band 1 Frequency").getFloatValue(), 450.0f, 1.0e-3f);
     EXPECT_EQ (texts.at ("Band 3 Gain").getFloatValue(), 4.5f);
+    EXPECT_EQ (texts.at ("Band 3 Dynamic"), "On");
+    EXPECT_EQ (texts.at ("Band 3 Range").getFloatValue(), -9.0f);
+    EXPECT_EQ (texts.at ("Band 3 Detector"), "Side-chain");
     EXPECT_EQ (texts.at ("Band 7 In use"), "Off");
 
     // Every parameter as the host shows it matches the instance that saved the state.
-    const auto original = parameterTexts (runHost ("params", { "--program", "31", "--set", "Band 3 Gain=4.5" }).output);
-    ASSERT_EQ (original.size(), 99u);
+    const auto original = parameterTexts (runHost ("params", { "--program", "31", "--set", "Band 3 Gain=4.5", "--set", "Band 3 Dynamic=on",
+                                                               "--set", "Band 3 Range=-9", "--set", "Band 3 Detector=Side-chain" }).output);
+    ASSERT_EQ (original.size(), 171u);
     EXPECT_EQ (texts, original);
 }
 

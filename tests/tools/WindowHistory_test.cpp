@@ -43,7 +43,7 @@ TEST (WindowHistory, KeysAndButtonsPutADraggedNodeBackAndMoveItAgain)
     };
     const auto untouched = parametersAfter ("wait 10");
     const auto dragged = parametersAfter (kDragNode);
-    ASSERT_EQ (untouched.size(), 99);
+    ASSERT_EQ (untouched.size(), 171);
     ASSERT_NE (dragged, untouched);
 
     const std::pair<juce::String, const juce::StringArray*> cases[] {

@@ -21,7 +21,7 @@ AudioFeed::~AudioFeed()
 
 bool AudioFeed::start (juce::String& error)
 {
-    if (signal.getNumSamples() == 0 || ! prepareForAudio (instance, signal.getNumChannels(), sampleRate, blockSize, error))
+    if (signal.getNumSamples() == 0 || ! prepareForAudio (instance, signal.getNumChannels(), 0, sampleRate, blockSize, error))
         return false;
     prepared = true;
     return startThread();

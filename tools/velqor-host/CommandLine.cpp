@@ -32,6 +32,9 @@ options (applied in this order to the fresh instance):
 
 render options:
   --in FILE.wav        input file; its sample rate and channel count are used
+  --sidechain FILE.wav feed this mono or stereo file to the plug-in's side-chain input, which stays
+                       off without it; its sample rate must be the input's (or --rate), a shorter
+                       file is padded with silence and a longer one cut to the input's length
   --signal KIND        without --in: noise (default), impulse, silence or sine:HZ
   --seconds S          length of a generated signal (default 2)
   --rate HZ            sample rate of a generated signal (default 48000)
@@ -136,6 +139,8 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
             cl.output = file();
         else if (option == "--in")
             cl.input = file();
+        else if (option == "--sidechain")
+            cl.sideChain = file();
         else if (option == "--signal")
             cl.signal = value;
         else if (option == "--seconds" && value.getDoubleValue() > 0.0)
@@ -173,6 +178,11 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
     if ((cl.command == "save-state" || cl.command == "render" || cl.command == "snapshot") && ! cl.output.has_value())
     {
         error = cl.command + " needs --out FILE";
+        return std::nullopt;
+    }
+    if (cl.sideChain.has_value() && cl.command != "render")
+    {
+        error = "--sidechain is for render";
         return std::nullopt;
     }
     if (cl.stateOutput.has_value() && cl.command != "interact")

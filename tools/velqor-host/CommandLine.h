@@ -22,6 +22,7 @@ struct CommandLine
     std::vector<std::pair<juce::String, juce::String>> settings; // parameter name, value text
     std::optional<juce::File> output;                          // save-state, render, snapshot, interact
     std::optional<juce::File> input;                           // render
+    std::optional<juce::File> sideChain;                       // render: fed to the plug-in's side-chain input
     juce::String signal = "noise";                              // render without an input
     double seconds = 2.0;
     double sampleRate = 48000.0;

@@ -23,21 +23,35 @@ void printLayouts (juce::AudioPluginInstance& instance)
 {
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
+    const auto surround = juce::AudioChannelSet::create5point1();
     // VST3 hosts turn a bus off by deactivating it, not through its layout, so only layouts are asked here.
     const std::pair<juce::AudioChannelSet, juce::AudioChannelSet> layouts[] {
-        { stereo, stereo }, { mono, mono }, { mono, stereo }, { stereo, mono },
-        { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1() },
+        { stereo, stereo }, { mono, mono }, { mono, stereo }, { stereo, mono }, { surround, surround },
+    };
+    const auto check = [&instance] (const juce::AudioProcessor::BusesLayout& layout)
+    {
+        return instance.checkBusesLayoutSupported (layout) ? "accepted" : "refused";
     };
 
     const auto original = instance.getBusesLayout();
     print ("layouts:");
     for (const auto& [in, out] : layouts)
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (in);
-        layout.outputBuses.add (out);
-        print ("  " + layoutName (in) + " -> " + layoutName (out) + ": "
-               + (instance.checkBusesLayoutSupported (layout) ? "accepted" : "refused"));
+        // Any further bus, such as a side-chain, stays off.
+        auto layout = layoutFor (instance, 2, 0);
+        layout.inputBuses.getReference (0) = in;
+        layout.outputBuses.getReference (0) = out;
+        print ("  " + layoutName (in) + " -> " + layoutName (out) + ": " + check (layout));
+    }
+    if (instance.getBusCount (true) > 1)
+    {
+        print ("side-chain input \"" + instance.getBus (true, 1)->getName() + "\", with stereo -> stereo:");
+        for (const auto& side : { mono, stereo, surround })
+        {
+            auto layout = layoutFor (instance, 2, 0);
+            layout.inputBuses.getReference (1) = side;
+            print ("  " + layoutName (side) + ": " + check (layout));
+        }
     }
     instance.setBusesLayout (original);
 }

@@ -20,6 +20,7 @@ struct FakeBandControl : BandControl
     Comparison comparison;
     double rate = 48000.0;
     std::array<DynamicReading, kNumBands> readings {};
+    mutable int readingLookups = 0; // how often the editor asked for a reading
     EditHistory history;
 
     BandSnapshot getBandSettings() const noexcept override { return bands; }
@@ -93,6 +94,7 @@ struct FakeBandControl : BandControl
     double processingRate() const noexcept override { return rate; }
     DynamicReading dynamicReading (int band) const noexcept override
     {
+        ++readingLookups;
         return juce::isPositiveAndBelow (band, kNumBands) ? readings[static_cast<size_t> (band)] : DynamicReading {};
     }
 };
