@@ -50,6 +50,7 @@ EQEditor::EQEditor (EQProcessor& p)
 
     fifoScratch.resize (static_cast<size_t> (kFifoScratchSize));
     processor.analyzerFeed().active = settings.analyzerMode > 0;
+    processor.trackPublisher().setWindowOpen (true);
 
     refreshFromProcessor();
     startTimerHz (TickPace::kFastHz);
@@ -60,6 +61,7 @@ EQEditor::~EQEditor()
     removeMouseListener (this);
     editorModel.removeListener (this);
     processor.analyzerFeed().active = false;
+    processor.trackPublisher().setWindowOpen (false);
     processor.setSoloBand (-1);
     stopTimer();
 
@@ -135,6 +137,7 @@ void EQEditor::tick()
     if (! isShowing())
     {
         processor.analyzerFeed().active = false;
+        processor.trackPublisher().setWindowOpen (false);
         pace.wake();
         runTimerAt (kHiddenPollHz);
         return;
@@ -213,6 +216,9 @@ void EQEditor::drainFifo (AnalyzerFifo& source, SpectrumAnalyzer& analyzer)
         std::copy_n (source.buffer.data() + start2, size2, fifoScratch.data() + size1);
         fifo.finishedRead (size1 + size2);
         analyzer.push (fifoScratch.data(), size1 + size2);
+        // The post-EQ queue has one reader: the publisher gets what the window drained.
+        if (&source == &processor.analyzerFeed().postEq)
+            processor.trackPublisher().push (fifoScratch.data(), size1 + size2);
     }
 }
 
@@ -221,6 +227,7 @@ bool EQEditor::refreshFromProcessor()
     const auto& settings = processor.editorSettings();
     const int mode = settings.analyzerMode;
     processor.analyzerFeed().active = mode > 0;
+    processor.trackPublisher().setWindowOpen (true);
 
     const double rate = graph::graphSampleRate (processor.getSampleRate());
     const int order = analyzer::fftOrder (settings.analyzerResolution);

@@ -194,9 +194,9 @@ TrackCatalogue::~TrackCatalogue()
 std::string TrackCatalogue::defaultSegmentName()
 {
 #if defined(_WIN32)
-    return "/velqor-tracks-1";
+    return "/velqor-tracks-2";
 #else
-    return "/velqor-tracks-1-" + std::to_string (geteuid());
+    return "/velqor-tracks-2-" + std::to_string (geteuid());
 #endif
 }
 
@@ -283,6 +283,17 @@ void TrackCatalogue::withdraw() noexcept
         return;
     auto expected = token;
     segment->slots[index].claim.compare_exchange_strong (expected, 0, std::memory_order_acq_rel);
+}
+
+void TrackCatalogue::watch() noexcept
+{
+    if (segment != nullptr)
+        segment->header.watchedNs.store (monotonicNs(), std::memory_order_release);
+}
+
+bool TrackCatalogue::isWatched() const noexcept
+{
+    return segment != nullptr && ! isExpired (segment->header.watchedNs.load (std::memory_order_acquire), monotonicNs(), expiryNs);
 }
 
 bool TrackCatalogue::read (int index, PublishedTrack& out) const noexcept

@@ -58,6 +58,12 @@ public:
     // Gives the slot back, for when nobody needs this instance's spectrum any more.
     void withdraw() noexcept;
 
+    // A window that shows other tracks calls this at least once per expiry; the instances publish
+    // while some window in any process does.
+    void watch() noexcept;
+    // Whether a window asked within the expiry.
+    bool isWatched() const noexcept;
+
     // Fills out with the live tracks other instances published, up to capacity; returns how many.
     int list (PublishedTrack* out, int capacity) const noexcept;
 

@@ -11,7 +11,7 @@
 namespace velqor::catalogue
 {
 inline constexpr std::uint32_t kMagic = 0x56515443u; // "VQTC"
-inline constexpr std::uint32_t kVersion = 1;
+inline constexpr std::uint32_t kVersion = 2;
 inline constexpr int kSlotCount = 32;
 inline constexpr int kMaxBins = 512;
 inline constexpr int kMaxNameBytes = 124;
@@ -57,6 +57,9 @@ struct Header
     std::atomic<std::uint32_t> version;
     std::atomic<std::uint32_t> slotCount;
     std::atomic<std::uint32_t> slotBytes;
+    // CLOCK_MONOTONIC nanoseconds of the latest time a window asked to see other tracks: the
+    // instances publish while it is recent.
+    std::atomic<std::int64_t> watchedNs;
 };
 
 struct Segment

@@ -3,6 +3,7 @@
 // hang or fool a reader.
 
 #include "processor/TrackCatalogue.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -114,20 +115,6 @@ bool publish (TrackCatalogue& catalogue, const std::string& trackName, float lev
     return catalogue.publish (trackName.data(), trackName.size(), hasColour, colour, bins.data(), numBins);
 }
 
-// Polls until the condition holds or the time runs out.
-template <typename Condition>
-bool eventually (Condition condition, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for (5ms);
-    }
-    return true;
-}
-
 void setBin (std::uint32_t* words, int bin, float level)
 {
     std::memcpy (words + catalogue::kBinWords + bin, &level, sizeof (float));
@@ -199,6 +186,26 @@ TEST_F (TrackCatalogueTest, AGoneInstanceFreesItsSlotAtOnceAStoppedOneExpires)
     EXPECT_EQ (listOf (*watcher).size(), 1u);
     EXPECT_TRUE (eventually ([&] { return listOf (*watcher).empty(); }, 2s));
     EXPECT_GE (std::chrono::steady_clock::now() - start, 450ms);
+}
+
+// A window's request to see other tracks reaches every instance and lapses after the expiry; a
+// stamp the segment holds from the future or never set is no request.
+TEST_F (TrackCatalogueTest, AWatchReachesEveryInstanceAndLapses)
+{
+    auto publisher = open (kShortExpiryNs);
+    auto window = open (kShortExpiryNs);
+    EXPECT_FALSE (publisher->isWatched());
+    window->watch();
+    EXPECT_TRUE (publisher->isWatched());
+    EXPECT_TRUE (eventually ([&] { return ! publisher->isWatched(); }, 2s));
+
+    RawMapping raw (name);
+    ASSERT_NE (raw.segment, nullptr);
+    for (const auto stamp : { std::numeric_limits<std::int64_t>::max(), std::int64_t { -1 }, std::int64_t { 0 } })
+    {
+        raw.segment->header.watchedNs.store (stamp);
+        EXPECT_FALSE (publisher->isWatched()) << stamp;
+    }
 }
 
 // With every slot held, one more instance finds none; once the holders stop publishing, their
