@@ -3,6 +3,9 @@
 # cmake/patches/ says which). Only a module's translation unit and the files a patch changes are
 # copied; everything else still comes from the installed modules.
 #
+# A target with the property VELQOR_STOCK_FRAMEWORK set keeps the installed units: velqor-host stands
+# for a DAW, whose own windows our fixes do not reach, so its cost must not fall with them.
+#
 # Include after juce_add_plugin(Velqor ...), which creates the Velqor_VST3 target.
 
 find_program(VELQOR_PATCH_PROGRAM patch)
@@ -56,7 +59,8 @@ function(velqor_patch_framework)
     # Configure again when the framework's files or the patch change.
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${originals} "${arg_PATCH}")
 
-    # The framework target hands its unit to the targets that link it: hand over the copy.
+    # The framework target hands its unit to the targets that link it: hand over the copy, except to
+    # those that keep the stock framework.
     set(original "${velqor_modules_dir}/${arg_UNIT}")
     set(patched "${patched_dir}/${arg_UNIT}")
     get_target_property(sources ${arg_TARGET} INTERFACE_SOURCES)
@@ -66,7 +70,7 @@ function(velqor_patch_framework)
                             "cmake/PatchedFramework.cmake cannot put the patched copy in its place.")
     endif()
     list(REMOVE_AT sources ${index})
-    list(INSERT sources ${index} "${patched}")
+    list(INSERT sources ${index} "$<IF:$<BOOL:$<TARGET_PROPERTY:VELQOR_STOCK_FRAMEWORK>>,${original},${patched}>")
     set_target_properties(${arg_TARGET} PROPERTIES INTERFACE_SOURCES "${sources}")
 
     set_source_files_properties("${patched}" PROPERTIES INCLUDE_DIRECTORIES "${velqor_modules_dir}/${arg_INCLUDE_DIR}")
@@ -80,6 +84,24 @@ velqor_patch_framework(
     FILES juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
     PATCH "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-run-loop.patch"
     INCLUDE_DIR juce_audio_plugin_client/VST3)
+
+# The X11 window peer paints from a timer only while repaints are owed, and clears nothing under
+# an opaque window. Opaque images are copied into ARGB ones (the peer's) four pixels at a time; the
+# module's header is copied too, so that the unit includes the patched renderer through it.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    velqor_patch_framework(
+        TARGET juce_graphics
+        UNIT juce_graphics/juce_graphics.cpp
+        FILES juce_graphics/juce_graphics.h juce_graphics/native/juce_RenderingHelpers.h
+        PATCH "${PROJECT_SOURCE_DIR}/cmake/patches/juce-opaque-image-copy.patch"
+        INCLUDE_DIR juce_graphics)
+    velqor_patch_framework(
+        TARGET juce_gui_basics
+        UNIT juce_gui_basics/juce_gui_basics.cpp
+        FILES juce_gui_basics/native/juce_linux_Windowing.cpp juce_gui_basics/windows/juce_VBlankAttachement.cpp
+        PATCH "${PROJECT_SOURCE_DIR}/cmake/patches/juce-linux-idle-peer.patch"
+        INCLUDE_DIR juce_gui_basics)
+endif()
 
 # Windows repaints without a vertical-blank wait (Wine).
 if(WIN32)

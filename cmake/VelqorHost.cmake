@@ -33,5 +33,6 @@ target_link_libraries(VelqorHost PRIVATE
     juce::juce_recommended_config_flags)
 
 set_target_properties(VelqorHost PROPERTIES
+    VELQOR_STOCK_FRAMEWORK ON # see cmake/PatchedFramework.cmake
     OUTPUT_NAME "velqor-host"
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")

@@ -64,12 +64,25 @@ void DynamicBands::prepare (double rate) noexcept
 
 void DynamicBands::setTargets (const BandSnapshot& targets) noexcept
 {
+    // With no band dynamic, now or still coming back, a block costs one look at each band.
+    bool anyActive = false;
+    for (const auto& band : targets)
+        anyActive = anyActive || isDynamicActive (band);
+    if (! anyActive && running == 0)
+        return;
+
     for (size_t j = 0; j < bands.size(); ++j)
     {
         auto& band = bands[j];
-        const auto settings = dynamics::bounded (targets[j].dynamic);
         const bool active = isDynamicActive (targets[j]);
-        if (active && ! band.active)
+        if (! active)
+        {
+            band.active = false;
+            continue;
+        }
+
+        const auto settings = dynamics::bounded (targets[j].dynamic);
+        if (! band.active)
         {
             // A band turned dynamic starts from its settings and a detector that has heard nothing.
             band.thresholdDb = settings.thresholdDb;
@@ -83,9 +96,8 @@ void DynamicBands::setTargets (const BandSnapshot& targets) noexcept
         if (settings.releaseMs != band.settings.releaseMs || ! band.active)
             band.release = dynamics::followerCoefficient (settings.releaseMs, sampleRate);
         band.settings = settings;
-        band.active = active;
-        if (active)
-            running |= 1u << j;
+        band.active = true;
+        running |= 1u << j;
     }
     updateMasks();
 }
@@ -124,6 +136,8 @@ void DynamicBands::updateMasks() noexcept
 
 void DynamicBands::follow (const BandSnapshot& current) noexcept
 {
+    if (running == 0)
+        return;
     bool changed = false;
     for (size_t j = 0; j < bands.size(); ++j)
         if ((running & (1u << j)) != 0 && ! (bands[j].designed && sameDesign (bands[j].designedFor, current[j])))
@@ -190,7 +204,8 @@ void DynamicBands::beginBlock (const float* const* sideChain, int sideChainChann
     side = sideChainChannels > 0 ? sideChain : nullptr;
     sideChannels = side != nullptr ? sideChainChannels : 0;
     stereoBlock = stereo;
-    updateMasks();
+    if (running != 0)
+        updateMasks();
 }
 
 void DynamicBands::controlStep() noexcept
@@ -325,6 +340,8 @@ void DynamicBands::processFrame (int index, double dryLeft, double dryRight, dou
 
 void DynamicBands::finishBlock() noexcept
 {
+    if (running == 0)
+        return;
     for (size_t j = 0; j < bands.size(); ++j)
     {
         if ((running & (1u << j)) == 0)

@@ -47,8 +47,10 @@ public:
     // channels, when a host connected one, are what dynamic bands set to it listen to.
     float process (float* const* channels, int numChannels, int numSamples, const float* const* sideChain = nullptr, int sideChainChannels = 0) noexcept;
 
-    // A dynamic band's detected level and gain, as the last block left them.
+    // A dynamic band's detected level and gain, as the last block left them, and whether any band's
+    // dynamic part still runs.
     DynamicReading dynamicReading (int band) const noexcept { return dynamics.reading (band); }
+    bool dynamicsRunning() const noexcept { return dynamics.isRunning(); }
 
     // What the smoothing has reached, for tests.
     EngineProbe probe() const noexcept;

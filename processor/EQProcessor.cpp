@@ -106,7 +106,9 @@ void EQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     engine->setTargets (readBands(), static_cast<double> (outputValue->load()), bypassValue->load() > 0.5f, soloBand.load());
     // The engine measures the output's peak as it writes it, instead of a second pass over the buffer.
     const float peak = engine->process (buffer.getArrayOfWritePointers(), numChannels, numSamples, side, sideChannels);
-    for (int b = 0; b < kNumBands; ++b)
+    // The readings change only while some band's dynamic part runs, and once more as the last one stops.
+    const bool dynamicsRunning = engine->dynamicsRunning();
+    for (int b = 0; b < kNumBands && (dynamicsRunning || readingsMoving); ++b)
     {
         const auto reading = engine->dynamicReading (b);
         auto& shown = dynamicReadings[static_cast<size_t> (b)];
@@ -114,6 +116,7 @@ void EQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         shown.levelDb.store (reading.levelDb, std::memory_order_relaxed);
         shown.gainOffsetDb.store (reading.gainOffsetDb, std::memory_order_relaxed);
     }
+    readingsMoving = dynamicsRunning;
 
     if (feedPublisher)
         pushInto (analyzer.postEq);

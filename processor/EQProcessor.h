@@ -110,6 +110,7 @@ private:
         std::atomic<float> levelDb { -120.0f }, gainOffsetDb { 0.0f };
     };
     std::array<SharedReading, kNumBands> dynamicReadings;
+    bool readingsMoving = false; // audio thread only
     EditorSettings settingsOfEditor;
     std::unique_ptr<EQEngine> engine;
 

@@ -174,46 +174,26 @@ TEST (BandOperations, RawChoiceValuesAreTruncatedAndClamped)
     EXPECT_FALSE (processor.getBandSettings()[0].on);
 }
 
-TEST (BusesLayout, MonoAndStereoInEqualOutOnly)
+// Mono or stereo, the same in as out; the side-chain is a second input that hosts may leave out, or
+// connect as mono or stereo whatever the main buses are.
+TEST (BusesLayout, MonoAndStereoInEqualOutAndAnOptionalSideChain)
 {
     using Set = juce::AudioChannelSet;
-    struct Case { Set in; Set out; bool accepted; };
+    struct Case { Set in; Set out; Set side; bool accepted; };
     const Case cases[] {
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::mono(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::disabled(), Set::stereo(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-        { Set::quadraphonic(), Set::quadraphonic(), false },
-    };
-
-    EQProcessor processor;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE ((c.in.getDescription() + " -> " + c.out.getDescription()).toStdString());
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.inputBuses.add (juce::AudioChannelSet::disabled()); // no side-chain
-        layout.outputBuses.add (c.out);
-        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted);
-    }
-}
-
-// The side-chain is a second input that hosts may leave out, or connect as mono or stereo whatever
-// the main buses are.
-TEST (BusesLayout, TheSideChainIsOptionalMonoOrStereo)
-{
-    using Set = juce::AudioChannelSet;
-    struct Case { Set main; Set side; bool accepted; };
-    const Case cases[] {
-        { Set::stereo(), Set::disabled(), true },
-        { Set::stereo(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), true },
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::create5point1(), false },
-        { Set::create5point1(), Set::stereo(), false },
+        { Set::stereo(), Set::stereo(), Set::disabled(), true },
+        { Set::mono(), Set::mono(), Set::disabled(), true },
+        { Set::mono(), Set::stereo(), Set::disabled(), false },
+        { Set::stereo(), Set::mono(), Set::disabled(), false },
+        { Set::disabled(), Set::stereo(), Set::disabled(), false },
+        { Set::create5point1(), Set::create5point1(), Set::disabled(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), Set::disabled(), false },
+        { Set::stereo(), Set::stereo(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), Set::create5point1(), false },
+        { Set::create5point1(), Set::create5point1(), Set::stereo(), false },
     };
 
     EQProcessor processor;
@@ -221,11 +201,11 @@ TEST (BusesLayout, TheSideChainIsOptionalMonoOrStereo)
     EXPECT_FALSE (processor.getBus (true, 1)->isEnabledByDefault());
     for (const auto& c : cases)
     {
-        SCOPED_TRACE ((c.main.getDescription() + " with side-chain " + c.side.getDescription()).toStdString());
+        SCOPED_TRACE ((c.in.getDescription() + " -> " + c.out.getDescription() + ", side-chain " + c.side.getDescription()).toStdString());
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.main);
+        layout.inputBuses.add (c.in);
         layout.inputBuses.add (c.side);
-        layout.outputBuses.add (c.main);
+        layout.outputBuses.add (c.out);
         EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted);
     }
 }

@@ -62,6 +62,26 @@ TEST_P (SharedRunLoop, ClosingOneWindowLeavesTheOthersRunning)
     expectStillRuns ("a window opened after all had closed", reopened);
 }
 
+// Windows where nothing changes wake the plug-in through the shared loop only for the editor's slow
+// idle refresh (10 Hz each): the window peers paint from a timer that runs only while paints are
+// owed, where it used to run at the display's rate (100 Hz on a virtual display) for each window.
+TEST (SharedRunLoopAtRest, IdleWindowsLeaveTheLoopAlmostAtRest)
+{
+    // Long enough to settle: the first paints, the refresh slowing down, the peers' repaint images
+    // released after a few seconds unused.
+    const auto run = runTestHost ("new A; new B; open A; open B; park; wait 5000; loop; wait 2000; loop");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto loops = hostFields (run.output, "loop");
+    ASSERT_EQ (loops.size(), 2) << run.output;
+    const auto handlerCalls = [] (const juce::String& loop) { return loop.fromFirstOccurrenceOf ("timers, ", false, false).getIntValue(); };
+    const int calls = handlerCalls (loops[1]) - handlerCalls (loops[0]);
+
+    // About 40 over the 2 s; peer timers at the display's rate would add 200 or more.
+    EXPECT_GT (calls, 0) << "the editors' refresh never ran";
+    EXPECT_LT (calls, 100) << run.output;
+}
+
 INSTANTIATE_TEST_SUITE_P (CloseOrders, SharedRunLoop, testing::Values ("removed-first", "frame-first"),
                           [] (const auto& testInfo)
                           { return juce::String (testInfo.param).removeCharacters ("-").toStdString(); });

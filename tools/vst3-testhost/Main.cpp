@@ -59,7 +59,7 @@ Needs an X display with the test extension (run under xvfb-run).
   audio NAME            print the largest step and bend of the streamed output so far
   restarts NAME         print the restart requests and the re-activations they caused
   tail NAME             print the tail the processor reports, in samples
-  loop                  print what the run loop holds
+  loop                  print what the run loop holds, and how often it has called the handlers
   delete NAME           close the window (removed-first) and release the instance
   wait MS               run the loop for MS milliseconds
 )";
@@ -168,7 +168,8 @@ public:
         else if (verb == "popups")
             std::cout << "popups: " << desktop.foreignTopLevels() << "\n";
         else if (verb == "loop")
-            std::cout << "loop: " << runLoop->descriptorCount() << " descriptors, " << runLoop->timerCount() << " timers\n";
+            std::cout << "loop: " << runLoop->descriptorCount() << " descriptors, " << runLoop->timerCount() << " timers, "
+                      << runLoop->handlerCallCount() << " handler calls\n";
         else if (verb == "new")
             newInstance (name);
         else

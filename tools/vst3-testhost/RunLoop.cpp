@@ -78,6 +78,12 @@ size_t RunLoop::timerCount() const
     return timers.size();
 }
 
+size_t RunLoop::handlerCallCount() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return handlerCalls;
+}
+
 void RunLoop::run (std::chrono::milliseconds duration, const std::function<void()>& idle)
 {
     const auto end = Clock::now() + duration;
@@ -116,7 +122,10 @@ void RunLoop::dispatchDescriptors (std::chrono::milliseconds wait)
         {
             const std::lock_guard<std::mutex> guard (lock);
             if (const auto it = handlers.find (p.fd); it != handlers.end())
+            {
                 handler = it->second;
+                ++handlerCalls;
+            }
         }
         if (handler != nullptr)
             handler->onFDIsSet (p.fd);

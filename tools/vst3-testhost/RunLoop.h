@@ -31,6 +31,8 @@ public:
 
     size_t descriptorCount() const;
     size_t timerCount() const;
+    // How many times a descriptor's handler has been called: each is a wake-up of the plug-in.
+    size_t handlerCallCount() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -50,4 +52,5 @@ private:
     std::map<FileDescriptor, Steinberg::IPtr<Steinberg::Linux::IEventHandler>> handlers;
     std::vector<Timer> timers;
     unsigned long nextTimerId = 0;
+    size_t handlerCalls = 0;
 };
