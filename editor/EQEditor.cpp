@@ -50,7 +50,6 @@ EQEditor::EQEditor (EQProcessor& p)
 
     fifoScratch.resize (static_cast<size_t> (kFifoScratchSize));
     processor.analyzerFeed().active = settings.analyzerMode > 0;
-    processor.trackPublisher().setWindowOpen (true);
 
     refreshFromProcessor();
     startTimerHz (TickPace::kFastHz);
@@ -61,7 +60,6 @@ EQEditor::~EQEditor()
     removeMouseListener (this);
     editorModel.removeListener (this);
     processor.analyzerFeed().active = false;
-    processor.trackPublisher().setWindowOpen (false);
     processor.setSoloBand (-1);
     stopTimer();
 
@@ -137,7 +135,6 @@ void EQEditor::tick()
     if (! isShowing())
     {
         processor.analyzerFeed().active = false;
-        processor.trackPublisher().setWindowOpen (false);
         pace.wake();
         runTimerAt (kHiddenPollHz);
         return;
@@ -227,7 +224,6 @@ bool EQEditor::refreshFromProcessor()
     const auto& settings = processor.editorSettings();
     const int mode = settings.analyzerMode;
     processor.analyzerFeed().active = mode > 0;
-    processor.trackPublisher().setWindowOpen (true);
 
     const double rate = graph::graphSampleRate (processor.getSampleRate());
     const int order = analyzer::fftOrder (settings.analyzerResolution);

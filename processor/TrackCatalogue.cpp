@@ -194,9 +194,10 @@ TrackCatalogue::~TrackCatalogue()
 std::string TrackCatalogue::defaultSegmentName()
 {
 #if defined(_WIN32)
-    return "/velqor-tracks-2";
+    return "/velqor-tracks-" + std::to_string (kVersion);
 #else
-    return "/velqor-tracks-2-" + std::to_string (geteuid());
+    // The layout's version in the name: instances of another version keep to their own catalogue.
+    return "/velqor-tracks-" + std::to_string (kVersion) + "-" + std::to_string (geteuid());
 #endif
 }
 
@@ -219,6 +220,8 @@ bool TrackCatalogue::takeSlot (std::int64_t now) noexcept
             if (slot.claim.compare_exchange_strong (claim, token, std::memory_order_acq_rel))
             {
                 slot.heartbeatNs.store (now, std::memory_order_release);
+                // The wish of a reader of the slot's earlier owner is not this instance's.
+                slot.wantedNs.store (0, std::memory_order_release);
                 ownSlot.store (index, std::memory_order_relaxed);
                 return true;
             }
@@ -285,15 +288,24 @@ void TrackCatalogue::withdraw() noexcept
     segment->slots[index].claim.compare_exchange_strong (expected, 0, std::memory_order_acq_rel);
 }
 
-void TrackCatalogue::watch() noexcept
+void TrackCatalogue::want (int index, std::uint64_t id) noexcept
 {
-    if (segment != nullptr)
-        segment->header.watchedNs.store (monotonicNs(), std::memory_order_release);
+    if (segment == nullptr || index < 0 || index >= kSlotCount)
+        return;
+    auto& slot = segment->slots[index];
+    // Only while the slot is still that track's: a new owner is not asked for a spectrum nobody chose.
+    if (id != 0 && slot.claim.load (std::memory_order_acquire) == id)
+        slot.wantedNs.store (monotonicNs(), std::memory_order_release);
 }
 
-bool TrackCatalogue::isWatched() const noexcept
+bool TrackCatalogue::isWanted() const noexcept
 {
-    return segment != nullptr && ! isExpired (segment->header.watchedNs.load (std::memory_order_acquire), monotonicNs(), expiryNs);
+    const auto index = ownSlot.load (std::memory_order_relaxed);
+    if (segment == nullptr || index < 0)
+        return false;
+    auto& slot = segment->slots[index];
+    return slot.claim.load (std::memory_order_acquire) == token
+        && ! isExpired (slot.wantedNs.load (std::memory_order_acquire), monotonicNs(), expiryNs);
 }
 
 bool TrackCatalogue::read (int index, PublishedTrack& out) const noexcept
@@ -328,7 +340,7 @@ bool TrackCatalogue::read (int index, PublishedTrack& out) const noexcept
 
         // Whole; now check it is this owner's and makes sense.
         const auto owner = (static_cast<std::uint64_t> (words[kOwnerHigh]) << 32) | words[kOwnerLow];
-        if (owner != claim || words[kBinCount] > kMaxBins || words[kBinCount] < 2 || words[kNameLength] > kMaxNameBytes
+        if (owner != claim || words[kBinCount] > kMaxBins || words[kBinCount] == 1 || words[kNameLength] > kMaxNameBytes
             || words[kChecksum] != checksum (words))
             return false;
 

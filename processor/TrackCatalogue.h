@@ -19,8 +19,15 @@ struct PublishedTrack
     char name[catalogue::kMaxNameBytes + 1] = {}; // NUL-terminated
     bool hasColour = false;
     std::uint32_t colourArgb = 0;
-    int numBins = 0; // levels on the summary's axis: numBins points from 20 Hz to 20 kHz
+    // Levels on the summary's axis: numBins points from 20 Hz to 20 kHz; none while nobody asked
+    // for this track's spectrum (it is listed with its name and colour all the same).
+    int numBins = 0;
     float binsDb[catalogue::kMaxBins] = {};
+
+    // The host's name, or "Velqor N" when it gave none: N is the slot's number, unique among the
+    // live tracks and the same for as long as the instance lives (it keeps its slot while its
+    // heartbeat goes on).
+    std::string displayName() const { return nameLength > 0 ? std::string (name) : "Velqor " + std::to_string (slot + 1); }
 };
 
 // One instance's face on the catalogue of the current user's instances: a POSIX shared-memory
@@ -49,20 +56,21 @@ public:
     // its layout is not this one's, or the system has no shared memory.
     bool isAvailable() const noexcept;
 
-    // Writes a summary (numBins levels in dB, clamped to kMaxBins) and the track's name (UTF-8,
-    // cut at a character boundary to kMaxNameBytes) into this instance's slot, taking a slot
-    // first when it has none or lost its own. Returns false when no slot is free.
+    // Writes a summary (numBins levels in dB, clamped to kMaxBins; none for a heartbeat with only
+    // the name and colour) and the track's name (UTF-8, cut at a character boundary to
+    // kMaxNameBytes) into this instance's slot, taking a slot first when it has none or lost its
+    // own. Returns false when no slot is free.
     bool publish (const char* nameUtf8, std::size_t nameBytes, bool hasColour, std::uint32_t colourArgb,
                   const float* binsDb, int numBins) noexcept;
 
-    // Gives the slot back, for when nobody needs this instance's spectrum any more.
+    // Gives the slot back, for when the instance goes.
     void withdraw() noexcept;
 
-    // A window that shows other tracks calls this at least once per expiry; the instances publish
-    // while some window in any process does.
-    void watch() noexcept;
-    // Whether a window asked within the expiry.
-    bool isWatched() const noexcept;
+    // A window showing the track with this id, read from this slot, calls this at least once per
+    // expiry: the track's instance publishes its spectrum while some window in any process does.
+    void want (int slot, std::uint64_t id) noexcept;
+    // Whether a window asked for this instance's spectrum within the expiry.
+    bool isWanted() const noexcept;
 
     // Fills out with the live tracks other instances published, up to capacity; returns how many.
     int list (PublishedTrack* out, int capacity) const noexcept;

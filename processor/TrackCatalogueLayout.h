@@ -11,7 +11,7 @@
 namespace velqor::catalogue
 {
 inline constexpr std::uint32_t kMagic = 0x56515443u; // "VQTC"
-inline constexpr std::uint32_t kVersion = 2;
+inline constexpr std::uint32_t kVersion = 3;
 inline constexpr int kSlotCount = 32;
 inline constexpr int kMaxBins = 512;
 inline constexpr int kMaxNameBytes = 124;
@@ -46,6 +46,10 @@ struct alignas (64) Slot
     std::atomic<std::uint64_t> claim;
     // CLOCK_MONOTONIC nanoseconds of the owner's latest publish.
     std::atomic<std::int64_t> heartbeatNs;
+    // CLOCK_MONOTONIC nanoseconds of the latest time a window showing this slot's track asked for
+    // its spectrum: the owner analyses and publishes its spectrum while it is recent, and only
+    // its name and colour otherwise.
+    std::atomic<std::int64_t> wantedNs;
     // Odd while the owner writes the payload, even when it is whole.
     std::atomic<std::uint32_t> sequence;
     std::atomic<std::uint32_t> payload[kPayloadWords];
@@ -57,9 +61,6 @@ struct Header
     std::atomic<std::uint32_t> version;
     std::atomic<std::uint32_t> slotCount;
     std::atomic<std::uint32_t> slotBytes;
-    // CLOCK_MONOTONIC nanoseconds of the latest time a window asked to see other tracks: the
-    // instances publish while it is recent.
-    std::atomic<std::int64_t> watchedNs;
 };
 
 struct Segment

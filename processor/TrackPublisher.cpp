@@ -47,13 +47,13 @@ void TrackPublisher::setTrack (const juce::String& trackName, std::optional<juce
     colour = trackColour;
 }
 
-void TrackPublisher::setWindowOpen (bool open)
+void TrackPublisher::setComparing (bool shouldCompare)
 {
-    if (open == windowOpen)
+    if (shouldCompare == comparing)
         return;
-    windowOpen = open;
-    // Publish at once when the window opens rather than at the idle rate's next round.
-    if (open)
+    comparing = shouldCompare;
+    // Start the spectrum at once rather than at the heartbeat's next round.
+    if (comparing && ! publishing)
         startTimerHz (kPublishHz);
 }
 
@@ -76,38 +76,28 @@ void TrackPublisher::timerCallback()
 void TrackPublisher::update (double rate, double seconds)
 {
     auto& catalogue = openCatalogue();
-    const bool wanted = catalogue.isAvailable() && (windowOpen || catalogue.isWatched());
-    if (! wanted)
-    {
-        if (publishing)
-            stopPublishing();
+    if (! catalogue.isAvailable())
         return;
-    }
 
-    if (! publishing)
+    const bool wanted = comparing || catalogue.isWanted();
+    if (wanted != publishing)
     {
-        publishing = true;
-        feed.publishing = true;
+        publishing = wanted;
+        feed.publishing = wanted;
         std::fill (ring.begin(), ring.end(), 0.0f);
         heldDb.fill (tracks::kSilenceDb);
-        startTimerHz (kPublishHz);
+        startTimerHz (wanted ? kPublishHz : kIdleHz);
     }
 
-    // While the window's analyser runs it drains the queue and hands the samples on.
-    if (! feed.active.load())
-        drainFeed();
-    analyse (rate, seconds);
+    if (publishing)
+    {
+        // While the window's analyser runs it drains the queue and hands the samples on.
+        if (! feed.active.load())
+            drainFeed();
+        analyse (rate, seconds);
+    }
     catalogue.publish (nameUtf8.data(), nameUtf8.size(), colour.has_value(), colour.has_value() ? colour->getARGB() : 0u,
-                       heldDb.data(), tracks::kSummaryBins);
-}
-
-void TrackPublisher::stopPublishing()
-{
-    publishing = false;
-    feed.publishing = false;
-    if (tracks != nullptr)
-        tracks->withdraw();
-    startTimerHz (kIdleHz);
+                       heldDb.data(), publishing ? tracks::kSummaryBins : 0);
 }
 
 void TrackPublisher::drainFeed() noexcept

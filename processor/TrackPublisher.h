@@ -16,10 +16,12 @@
 
 namespace velqor
 {
-// Publishes this instance's post-EQ spectrum into the catalogue of the user's instances, for the
-// other instances' windows, while this instance's window is open or a window anywhere asks for
-// other tracks; withdraws it otherwise. All its work is on the message thread: the audio thread
-// only feeds the post-EQ queue, as it does for the analyser, and only while publishing.
+// Keeps this instance in the catalogue of the user's instances for as long as it lives: its
+// track's name and colour with a heartbeat at kIdleHz, so that every window's menu lists every
+// instance at once. Its post-EQ spectrum it analyses and publishes at kPublishHz only while a
+// window somewhere shows its track, or while its own window compares other tracks with it. All its
+// work is on the message thread: the audio thread only feeds the post-EQ queue, as it does for the
+// analyser, and only while the spectrum is analysed.
 //
 // The post-EQ queue has one consumer: while the window's analyser drains it, the window hands the
 // samples on through push(); otherwise the publisher drains it itself.
@@ -27,7 +29,9 @@ class TrackPublisher : private juce::Timer
 {
 public:
     static constexpr int kPublishHz = 15;
-    static constexpr int kIdleHz = 2; // only to notice that a window asks
+    // The heartbeat without a spectrum: four in the catalogue's expiry, so that a late round or
+    // two on a busy message thread does not drop the instance from the others' menus.
+    static constexpr int kIdleHz = 2;
     static constexpr int kFftOrder = 12;
     // How fast a published level falls after a peak, so that a graph drawn from a few frames a
     // second does not flicker.
@@ -42,16 +46,17 @@ public:
     void setTrack (const juce::String& name, std::optional<juce::Colour> colour);
     const juce::String& trackName() const noexcept { return name; }
 
-    // This instance's window shows (it publishes whatever others ask).
-    void setWindowOpen (bool open);
+    // This instance's window compares other tracks with this one, and so needs its spectrum.
+    void setComparing (bool comparing);
 
     // Samples the window drained from the post-EQ queue.
     void push (const float* samples, int count) noexcept;
-    // Whether push() wants samples, that is whether it publishes.
+    // Whether it analyses and publishes the spectrum, and so push() wants samples.
     bool isPublishing() const noexcept { return publishing; }
 
-    // One round of what the timer does: decide whether to publish, then drain, analyse and publish
-    // or withdraw. `seconds` since the last round drives the ballistics.
+    // One round of what the timer does: decide whether the spectrum is needed, then drain, analyse
+    // and publish it, or publish the name and colour alone. `seconds` since the last round drives
+    // the ballistics.
     void update (double sampleRate, double seconds);
     // The processing rate, from whichever thread prepares the processor.
     void setSampleRate (double rate) noexcept { sampleRate = rate; }
@@ -66,7 +71,6 @@ private:
     void timerCallback() override;
     void drainFeed() noexcept;
     void analyse (double rate, double seconds) noexcept;
-    void stopPublishing();
 
     AnalyzerFeed& feed;
     std::string segmentName;
@@ -74,7 +78,7 @@ private:
     juce::String name;
     std::string nameUtf8;
     std::optional<juce::Colour> colour;
-    bool windowOpen = false, publishing = false;
+    bool comparing = false, publishing = false;
     std::atomic<double> sampleRate { 48000.0 };
 
     juce::dsp::FFT fft { kFftOrder };

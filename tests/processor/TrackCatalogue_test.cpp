@@ -188,24 +188,56 @@ TEST_F (TrackCatalogueTest, AGoneInstanceFreesItsSlotAtOnceAStoppedOneExpires)
     EXPECT_GE (std::chrono::steady_clock::now() - start, 450ms);
 }
 
-// A window's request to see other tracks reaches every instance and lapses after the expiry; a
-// stamp the segment holds from the future or never set is no request.
-TEST_F (TrackCatalogueTest, AWatchReachesEveryInstanceAndLapses)
+// A window's wish for one track's spectrum reaches that track's instance alone and lapses after the
+// expiry; a wish for an id the slot no longer holds is dropped, a new owner of the slot does not
+// inherit its predecessor's, and a stamp the segment holds from the future or never set is none.
+TEST_F (TrackCatalogueTest, AWishForASpectrumReachesOnlyThatTrackAndLapses)
 {
-    auto publisher = open (kShortExpiryNs);
-    auto window = open (kShortExpiryNs);
-    EXPECT_FALSE (publisher->isWatched());
-    window->watch();
-    EXPECT_TRUE (publisher->isWatched());
-    EXPECT_TRUE (eventually ([&] { return ! publisher->isWatched(); }, 2s));
+    auto chosen = open (kShortExpiryNs), other = open (kShortExpiryNs), window = open (kShortExpiryNs);
+    ASSERT_TRUE (publish (*chosen, "Chosen", -10.0f, 0));
+    ASSERT_TRUE (publish (*other, "Other", -10.0f, 0));
+    EXPECT_FALSE (chosen->isWanted());
+
+    window->want (chosen->getSlot(), chosen->getId());
+    EXPECT_TRUE (chosen->isWanted());
+    EXPECT_FALSE (other->isWanted());
+    window->want (other->getSlot(), chosen->getId());
+    EXPECT_FALSE (other->isWanted()) << "the slot is not the chosen track's";
+    for (const auto slot : { -1, catalogue::kSlotCount, 1 << 30 })
+        window->want (slot, chosen->getId());
+    EXPECT_TRUE (eventually ([&] { return ! chosen->isWanted(); }, 2s));
+
+    // Gone and its slot taken again: the wish made for the one before does not carry over.
+    const auto slot = chosen->getSlot();
+    window->want (slot, chosen->getId());
+    chosen.reset();
+    auto next = open (kShortExpiryNs);
+    ASSERT_TRUE (publish (*next, "Next", -10.0f, 0));
+    ASSERT_EQ (next->getSlot(), slot);
+    EXPECT_FALSE (next->isWanted());
 
     RawMapping raw (name);
     ASSERT_NE (raw.segment, nullptr);
     for (const auto stamp : { std::numeric_limits<std::int64_t>::max(), std::int64_t { -1 }, std::int64_t { 0 } })
     {
-        raw.segment->header.watchedNs.store (stamp);
-        EXPECT_FALSE (publisher->isWatched()) << stamp;
+        raw.segment->slots[slot].wantedNs.store (stamp);
+        EXPECT_FALSE (next->isWanted()) << stamp;
     }
+}
+
+// Every instance is listed, by its name or by "Velqor N" with N its slot's number, whether or
+// not its spectrum is published.
+TEST_F (TrackCatalogueTest, InstancesWithoutAHostNameAreNumberedBySlot)
+{
+    auto first = open(), unnamed = open(), reader = open();
+    ASSERT_TRUE (publish (*first, "Keys", -10.0f, 0));
+    ASSERT_TRUE (publish (*unnamed, "", -10.0f, 0));
+    const auto seen = listOf (*reader);
+    ASSERT_EQ (seen.size(), 2u);
+    EXPECT_EQ (seen[0].displayName(), "Keys");
+    EXPECT_EQ (seen[0].numBins, 0) << "listed by name alone";
+    EXPECT_EQ (seen[1].displayName(), "Velqor " + std::to_string (unnamed->getSlot() + 1));
+    EXPECT_NE (seen[1].displayName(), "Velqor " + std::to_string (first->getSlot() + 1));
 }
 
 // With every slot held, one more instance finds none; once the holders stop publishing, their
@@ -411,6 +443,7 @@ TEST_F (TrackCatalogueTest, HostileSlotContentsAreRejectedOrRepaired)
         bool listed;
         const char* name;
         float bin3 = -30.0f;
+        int bins = catalogue::kMaxBins;
     };
     const Case cases[] = {
         { "as an instance writes it", [] (std::uint32_t*, std::uint32_t&, std::int64_t&) {}, true, "Hostile" },
@@ -425,7 +458,8 @@ TEST_F (TrackCatalogueTest, HostileSlotContentsAreRejectedOrRepaired)
         { "a name with a control character", [] (std::uint32_t* w, std::uint32_t&, std::int64_t&) { w[kNameWords] = 0x0a0a0a0au; }, true, "" },
         { "an impossible bin count", [] (std::uint32_t* w, std::uint32_t&, std::int64_t&) { w[kBinCount] = 0xffffffffu; }, false, nullptr },
         { "one bin more than the most", [] (std::uint32_t* w, std::uint32_t&, std::int64_t&) { w[kBinCount] = kMaxBins + 1; }, false, nullptr },
-        { "no bins", [] (std::uint32_t* w, std::uint32_t&, std::int64_t&) { w[kBinCount] = 0; }, false, nullptr },
+        { "no bins: the name alone", [] (std::uint32_t* w, std::uint32_t&, std::int64_t&) { w[kBinCount] = 0; }, true, "Hostile", 0.0f, 0 },
+        { "a single bin", [] (std::uint32_t* w, std::uint32_t&, std::int64_t&) { w[kBinCount] = 1; }, false, nullptr },
         { "an impossible name length", [] (std::uint32_t* w, std::uint32_t&, std::int64_t&) { w[kNameLength] = 100000; }, false, nullptr },
         { "another owner's payload", [] (std::uint32_t* w, std::uint32_t&, std::int64_t&) { w[kOwnerLow] ^= 1u; }, false, nullptr },
         { "written forever", [] (std::uint32_t*, std::uint32_t& sequence, std::int64_t&) { sequence |= 1u; }, false, nullptr },
@@ -458,7 +492,9 @@ TEST_F (TrackCatalogueTest, HostileSlotContentsAreRejectedOrRepaired)
         if (! c.listed)
             continue;
         EXPECT_STREQ (track.name, c.name);
-        EXPECT_EQ (track.numBins, kMaxBins);
+        ASSERT_EQ (track.numBins, c.bins);
+        if (c.bins == 0)
+            continue;
         for (int bin = 0; bin < kMaxBins; ++bin)
         {
             EXPECT_TRUE (track.binsDb[bin] >= kLowestDb && track.binsDb[bin] <= kHighestDb) << bin;

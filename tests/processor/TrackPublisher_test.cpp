@@ -1,6 +1,7 @@
-// Publishing this instance's spectrum for the others: only while a window asks, withdrawn
-// otherwise, the post-EQ signal's levels with their fall, one reader of the post-EQ queue, and
-// two processors in one process seeing each other with the host's track names.
+// Publishing this instance for the others: its name and colour always, its spectrum only while a
+// window shows it or its own window compares, the post-EQ signal's levels with their fall, one
+// reader of the post-EQ queue, and two processors in one process seeing each other with the
+// host's track names.
 
 #include "processor/EQProcessor.h"
 #include "processor/TrackPublisher.h"
@@ -64,39 +65,36 @@ protected:
     TrackPublisher publisher { feed, name };
 };
 
-TEST_F (TrackPublisherTest, PublishesWhileItsWindowIsOpenOrAWindowAsksAndWithdrawsOtherwise)
+TEST_F (TrackPublisherTest, IsAlwaysListedAndPublishesItsSpectrumOnlyWhileShownOrComparing)
 {
     publisher.setTrack ("Bass", juce::Colour (0xff3366ffu));
     struct Case
     {
-        bool windowOpen, watched, publishes;
+        bool comparing, wanted, publishes;
     };
-    // The watch lasts its expiry, so the cases without it come first.
+    // A wish lasts the expiry, so the cases without one come first.
     for (const auto& c : { Case { false, false, false }, Case { true, false, true }, Case { false, false, false },
                            Case { false, true, true }, Case { true, true, true } })
     {
-        publisher.setWindowOpen (c.windowOpen);
-        if (c.watched)
-            window.watch();
+        publisher.setComparing (c.comparing);
+        if (c.wanted)
+            window.want (publisher.openCatalogue().getSlot(), publisher.openCatalogue().getId());
         publisher.update (kRate, kRound);
         const auto tracks = listOf (window);
-        SCOPED_TRACE (testing::Message() << "window open " << c.windowOpen << ", watched " << c.watched);
+        SCOPED_TRACE (testing::Message() << "comparing " << c.comparing << ", wanted " << c.wanted);
         EXPECT_EQ (publisher.isPublishing(), c.publishes);
         EXPECT_EQ (feed.publishing.load(), c.publishes) << "the audio thread feeds the queue only while publishing";
-        ASSERT_EQ (tracks.size(), c.publishes ? 1u : 0u);
-        if (c.publishes)
-        {
-            EXPECT_STREQ (tracks[0].name, "Bass");
-            EXPECT_TRUE (tracks[0].hasColour);
-            EXPECT_EQ (tracks[0].colourArgb, 0xff3366ffu);
-            EXPECT_EQ (tracks[0].numBins, tracks::kSummaryBins);
-        }
+        ASSERT_EQ (tracks.size(), 1u);
+        EXPECT_STREQ (tracks[0].name, "Bass");
+        EXPECT_TRUE (tracks[0].hasColour);
+        EXPECT_EQ (tracks[0].colourArgb, 0xff3366ffu);
+        EXPECT_EQ (tracks[0].numBins, c.publishes ? tracks::kSummaryBins : 0);
     }
 }
 
 TEST_F (TrackPublisherTest, PublishesTheQueuedSignalsLevelsWhichFallAtTheirRate)
 {
-    window.watch();
+    publisher.setComparing (true);
     publisher.update (kRate, kRound);
     ASSERT_TRUE (publisher.isPublishing());
 
@@ -127,7 +125,7 @@ TEST_F (TrackPublisherTest, PublishesTheQueuedSignalsLevelsWhichFallAtTheirRate)
 
 TEST_F (TrackPublisherTest, NonFiniteSamplesCountAsSilence)
 {
-    publisher.setWindowOpen (true);
+    publisher.setComparing (true);
     publisher.update (kRate, kRound);
     std::vector<float> samples (8192, std::numeric_limits<float>::quiet_NaN());
     samples[100] = std::numeric_limits<float>::infinity();
@@ -137,8 +135,8 @@ TEST_F (TrackPublisherTest, NonFiniteSamplesCountAsSilence)
         ASSERT_EQ (level, tracks::kSilenceDb);
 }
 
-// Two processors in one process, on the user's own catalogue: B, asked for by A's window, shows in
-// A's list with the host's track name, and leaves it when it goes. Other instances of the user may
+// Two processors in one process, on the user's own catalogue: B shows in A's list with the host's
+// track name, and its spectrum once A's window asks for it; it leaves the list when it goes. Other instances of the user may
 // be publishing meanwhile, so B is looked for by its id.
 TEST (TrackPublisher, TwoProcessorsInOneProcessSeeEachOther)
 {
@@ -153,7 +151,9 @@ TEST (TrackPublisher, TwoProcessorsInOneProcessSeeEachOther)
     auto& listing = a.processor.trackPublisher().openCatalogue();
     auto& publishing = b->processor.trackPublisher();
     ASSERT_TRUE (listing.isAvailable());
-    listing.watch();
+    publishing.update (kRate, kRound);
+    EXPECT_FALSE (publishing.isPublishing());
+    listing.want (publishing.openCatalogue().getSlot(), publishing.openCatalogue().getId());
     publishing.update (kRate, kRound);
     ASSERT_TRUE (publishing.isPublishing());
     b->run (b->sine (200.0, 0.25, 0.25), 8192);

@@ -60,7 +60,8 @@ TEST (HostTracks, AnInstanceInAnotherProcessIsListedAndGoesWhenKilled)
     // "-6.6 dB at 2000 Hz": the tone, played at half scale, once the audio reaches the instance.
     std::optional<juce::StringArray> track;
     const auto levelOf = [] (const juce::StringArray& fields) { return fields[3].upToFirstOccurrenceOf (" dB", false, false).getFloatValue(); };
-    ASSERT_TRUE (eventually ([&] { return (track = listedTrack (name, 600)).has_value() && levelOf (*track) > -40.0f; }, 20s, 100ms));
+    ASSERT_TRUE (eventually ([&] { return (track = listedTrack (name, 600)).has_value() && (*track)[3].contains (" dB at ") && levelOf (*track) > -40.0f; },
+                             20s, 100ms));
     EXPECT_EQ ((*track)[2], "33cc66");
     const auto level = levelOf (*track);
     const auto hz = (*track)[3].fromFirstOccurrenceOf ("at ", false, false).getIntValue();

@@ -15,9 +15,10 @@ commands:
                and print the editor's size (needs an X display: run under xvfb-run)
   interact     open the editor, play --actions into its window as a user's mouse and keyboard
                would, then print every parameter as params does (and save --out FILE.png if given)
-  tracks       without a bundle: ask the instances of the current user, in every process, to
-               publish their spectra, as a window showing other tracks does, wait --wait-ms and
-               print each published track: "slot N | name | colour | loudest level at frequency"
+  tracks       without a bundle: list the instances of the current user, in every process, ask
+               them for their spectra, as a window showing their tracks does, wait --wait-ms and
+               print each: "slot N | name | colour | loudest level at frequency" (or "no
+               spectrum yet")
 
 options (applied in this order to the fresh instance):
   --load-state FILE    restore a state written by save-state, as a DAW restores a project
