@@ -92,6 +92,7 @@ public:
     TrackPublisher& trackPublisher() noexcept { return *publisher; }
     EditorSettings& editorSettings() noexcept { return settingsOfEditor; }
     const EditorSettings& editorSettings() const noexcept { return settingsOfEditor; }
+    OtherTracksChoice& otherTracksChoice() noexcept { return tracksChoice; }
     // What the engine's smoothing has reached; for tests, on the thread that processes.
     EngineProbe probeEngine() const noexcept;
 
@@ -112,6 +113,7 @@ private:
     std::array<SharedReading, kNumBands> dynamicReadings;
     bool readingsMoving = false; // audio thread only
     EditorSettings settingsOfEditor;
+    OtherTracksChoice tracksChoice;
     std::unique_ptr<EQEngine> engine;
 
     StoredSettings currentSettings() const;
