@@ -178,19 +178,25 @@ void showPresetMenu (EditorModel& model, juce::Component& button)
     showMenu (buildPresetMenu (model.currentPreset()), button, [&model] (int result) { handlePresetMenuResult (model, result); });
 }
 
-void showAnalyzerMenu (EditorSettings& settings, OtherTracks& others, juce::Component& button, std::function<void()> changed)
+AnalyzerMenu analyzerMenu (EditorSettings& settings, OtherTracks& others, std::function<void()> changed)
 {
     // The catalogue is read here, when the menu opens, and not on the window's frames.
     auto listed = others.menuEntries();
-    showMenu (buildAnalyzerMenu (settings.analyzerMode, settings.analyzerResolution, settings.analyzerSpeed, settings.analyzerRate,
-                                 listed, others.showsMasking()),
-              button,
-              [&settings, &others, listed = std::move (listed), changed = std::move (changed)] (int result)
-              {
-                  if (! handleOtherTracksMenuResult (others, listed, result))
-                      handleAnalyzerMenuResult (settings, result);
-                  if (changed)
-                      changed();
-              });
+    auto menu = buildAnalyzerMenu (settings.analyzerMode, settings.analyzerResolution, settings.analyzerSpeed, settings.analyzerRate,
+                                   listed, others.showsMasking());
+    return { std::move (menu),
+             [&settings, &others, listed = std::move (listed), changed = std::move (changed)] (int result)
+             {
+                 if (! handleOtherTracksMenuResult (others, listed, result))
+                     handleAnalyzerMenuResult (settings, result);
+                 if (changed)
+                     changed();
+             } };
+}
+
+void showAnalyzerMenu (EditorSettings& settings, OtherTracks& others, juce::Component& button, std::function<void()> changed)
+{
+    auto shown = analyzerMenu (settings, others, std::move (changed));
+    showMenu (std::move (shown.menu), button, std::move (shown.handle));
 }
 } // namespace velqor

@@ -61,4 +61,13 @@ void handleRangeChange (const juce::ComboBox&, EditorSettings&);
 // The menus, shown below their buttons; a choice made after the button has gone is dropped.
 void showPresetMenu (EditorModel&, juce::Component& button);
 void showAnalyzerMenu (EditorSettings&, OtherTracks&, juce::Component& button, std::function<void()> changed);
+
+// The analyser menu as it opens now, with the other tracks listed at that moment, and what its
+// result does.
+struct AnalyzerMenu
+{
+    juce::PopupMenu menu;
+    std::function<void (int)> handle;
+};
+AnalyzerMenu analyzerMenu (EditorSettings&, OtherTracks&, std::function<void()> changed);
 } // namespace velqor

@@ -203,7 +203,10 @@ TEST (AnalyzerMenu, OtherTracksListsTheOtherInstancesAndTheChoiceOutlivesTheWind
     EXPECT_EQ (indexOf (idOf (a)), static_cast<int> (listed.size())) << "this instance is not listed";
     EXPECT_EQ (listed[static_cast<size_t> (bIndex)].name, juce::String (bassName));
     EXPECT_EQ (listed[static_cast<size_t> (cIndex)].name, "Velqor " + juce::String (c.trackPublisher().openCatalogue().getSlot() + 1));
-    const auto menu = entriesOf (buildAnalyzerMenu (1, 2, 1, 1, listed, true)).back().subMenu;
+    // The menu as the analyser button opens it, and its handler.
+    auto opened = analyzerMenu (a.editorSettings(), editor->otherTracks(), {});
+    const auto menu = entriesOf (opened.menu).back().subMenu;
+    ASSERT_EQ (menu.size(), listed.size() + 2);
     EXPECT_EQ (menu[static_cast<size_t> (bIndex)].text, juce::String (bassName));
     EXPECT_EQ (menu[static_cast<size_t> (bIndex)].id, kFirstOtherTrackResult + bIndex);
 
@@ -220,7 +223,8 @@ TEST (AnalyzerMenu, OtherTracksListsTheOtherInstancesAndTheChoiceOutlivesTheWind
 
     for (const auto result : { 0, 5, kFirstOtherTrackResult + static_cast<int> (listed.size()) })
         EXPECT_FALSE (handleOtherTracksMenuResult (editor->otherTracks(), listed, result)) << result;
-    ASSERT_TRUE (handleOtherTracksMenuResult (editor->otherTracks(), listed, kFirstOtherTrackResult + bIndex));
+    opened.handle (kFirstOtherTrackResult + bIndex);
+    ASSERT_TRUE (editor->otherTracks().isComparing());
     frames();
     EXPECT_TRUE (a.trackPublisher().isPublishing()) << "this track's spectrum, for the masking";
     EXPECT_TRUE (b.trackPublisher().isPublishing()) << "the chosen track's, asked for by the window";
