@@ -17,9 +17,11 @@ namespace velqor
 namespace
 {
 constexpr int kPoints = tracks::kSummaryBins;
-// The shading's steps of strength: neighbouring points on one step are filled as one rectangle.
+// The shading's steps of strength.
 constexpr int kMaskingSteps = 12;
-constexpr float kStrongestMaskingAlpha = 0.34f;
+constexpr float kStrongestMaskingAlpha = 0.45f;
+// How deep the shaded band reaches below the two levels, on the analyser's scale.
+constexpr float kShadingDepthDb = 24.0f;
 
 int maskingStep (float strength) noexcept
 {
@@ -42,28 +44,25 @@ void GraphView::drawOtherTracks (juce::Graphics& g)
     const auto xOf = [this] (int point) { return xForFrequency (tracks::summaryFrequencyHz (point, kPoints)); };
     const float halfStep = 0.5f * (xOf (1) - xOf (0));
 
+    // The masking view: each point's strongest masking, shaded in a band under the lower of the two
+    // tracks' levels, so that it marks where the two spectra overlap without filling the plot (the
+    // blending is most of the view's cost); on whole pixel columns, which fill fastest and leave no
+    // seams between neighbours.
     if (otherTracks->showsMasking())
     {
-        for (const auto& track : shown)
+        const auto& shading = otherTracks->shading();
+        for (int point = 0; point < kPoints; ++point)
         {
-            if (! track.live || track.numBins != kPoints)
+            const int step = maskingStep (shading.strength[static_cast<size_t> (point)]);
+            if (step == 0)
                 continue;
-            // Runs of one step of strength are one rectangle over the plot's height.
-            int runStart = 0, runStep = 0;
-            for (int point = 0; point <= kPoints; ++point)
-            {
-                const int step = point < kPoints ? maskingStep (track.masking[static_cast<size_t> (point)]) : 0;
-                if (step == runStep)
-                    continue;
-                if (runStep > 0)
-                {
-                    const float left = xOf (runStart) - halfStep, right = xOf (point - 1) + halfStep;
-                    g.setColour (theme::masking.withAlpha (kStrongestMaskingAlpha * static_cast<float> (runStep) / kMaskingSteps));
-                    g.fillRect (juce::Rectangle<float> (left, plotArea.getY(), right - left, plotArea.getHeight()));
-                }
-                runStart = point;
-                runStep = step;
-            }
+            const auto hz = tracks::summaryFrequencyHz (point, kPoints);
+            const auto left = juce::roundToInt (xOf (point) - halfStep), right = juce::roundToInt (xOf (point) + halfStep);
+            const auto topDb = shading.topDb[static_cast<size_t> (point)] + analyzer::tiltDb (hz);
+            const auto top = juce::roundToInt (graph::spectrumY (plotArea, topDb));
+            const auto bottom = juce::roundToInt (graph::spectrumY (plotArea, topDb - kShadingDepthDb));
+            g.setColour (theme::masking.withAlpha (kStrongestMaskingAlpha * static_cast<float> (step) / kMaskingSteps));
+            g.fillRect (juce::Rectangle<int> (left, top, right - left, bottom - top));
         }
     }
 
@@ -75,20 +74,23 @@ void GraphView::drawOtherTracks (juce::Graphics& g)
             continue;
         // On the analyser's scale and with its tilt, so that a track as loud as this one draws on
         // this one's spectrum.
+        // Each pair of points as the louder of the two, at their middle: half the segments to
+        // stroke, and no peak lost.
         auto& line = otherTrackLines[t];
         line.clear();
-        line.preallocateSpace (track.numBins * 3 + 3);
-        for (int point = 0; point < track.numBins; ++point)
+        line.preallocateSpace (track.numBins * 2 + 3);
+        for (int point = 0; point + 1 < track.numBins; point += 2)
         {
-            const auto hz = tracks::summaryFrequencyHz (point, track.numBins);
-            const juce::Point<float> at (xForFrequency (hz), graph::spectrumY (plotArea, track.db[static_cast<size_t> (point)] + analyzer::tiltDb (hz)));
+            const auto hz = std::sqrt (tracks::summaryFrequencyHz (point, track.numBins) * tracks::summaryFrequencyHz (point + 1, track.numBins));
+            const auto db = std::max (track.db[static_cast<size_t> (point)], track.db[static_cast<size_t> (point + 1)]);
+            const juce::Point<float> at (xForFrequency (hz), graph::spectrumY (plotArea, db + analyzer::tiltDb (hz)));
             if (point == 0)
                 line.startNewSubPath (at);
             else
                 line.lineTo (at);
         }
         g.setColour (lineColour (track, t).withAlpha (0.9f));
-        g.strokePath (line, juce::PathStrokeType (1.25f));
+        g.strokePath (line, juce::PathStrokeType (1.2f, juce::PathStrokeType::beveled));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "editor/GraphView.h"
 
 #include "editor/GraphGeometry.h"
+#include "editor/OtherTracks.h"
 #include "editor/SpectrumAnalyzer.h"
 #include "theme/Fonts.h"
 #include "theme/Palette.h"
@@ -141,12 +142,11 @@ bool GraphView::refresh (bool spectrumMoved, bool otherTracksMoved)
     const int range = settings.displayRange, mode = settings.analyzerMode;
     const double rate = model.processingRate();
     const bool settingChanged = range != drawnRange || mode != drawnMode || rate != drawnRate;
-    // The other tracks' lines and shading may be anywhere on the plot.
-    if (settingChanged || otherTracksMoved)
+    if (settingChanged)
     {
         repaint();
     }
-    else if (spectrumMoved)
+    else if (spectrumMoved || otherTracksMoved)
     {
         // Only the part of the plot the spectrum covers now or covered before.
         const float top = spectrumTop();
@@ -173,6 +173,9 @@ float GraphView::spectrumTop() const
         include (postAnalyzer);
     if (mode == 2)
         include (preAnalyzer);
+    // The other tracks' lines, and their shading below them.
+    if (otherTracks != nullptr && otherTracks->isComparing())
+        loudest = std::max (loudest, otherTracks->highestDrawnDb());
     return spectrumY (plotArea, loudest);
 }
 

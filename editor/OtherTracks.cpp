@@ -1,5 +1,7 @@
 #include "editor/OtherTracks.h"
 
+#include "editor/AnalyzerSettings.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -109,7 +111,30 @@ bool OtherTracks::refresh (const float* thisDb, float seconds)
             strengths.fill (0.0f);
         tracks::fadeMasking (track.masking.data(), strengths.data(), tracks::kSummaryBins, kMaskingFadePerSecond, seconds);
     }
+    gatherShading();
     return true;
+}
+
+void OtherTracks::gatherShading()
+{
+    shaded.strength.fill (0.0f);
+    shaded.topDb.fill (tracks::kSilenceDb);
+    highestDb = tracks::kSilenceDb;
+    for (const auto& track : shown)
+    {
+        if (! track.live)
+            continue;
+        for (int point = 0; point < track.numBins; ++point)
+            highestDb = std::max (highestDb, track.db[static_cast<size_t> (point)] + analyzer::tiltDb (tracks::summaryFrequencyHz (point, track.numBins)));
+        if (track.numBins != tracks::kSummaryBins)
+            continue;
+        for (size_t point = 0; point < shaded.strength.size(); ++point)
+            if (track.masking[point] > shaded.strength[point])
+            {
+                shaded.strength[point] = track.masking[point];
+                shaded.topDb[point] = std::min (thisLevels[point], track.db[point]);
+            }
+    }
 }
 
 std::optional<OtherTracks::MaskingSpot> OtherTracks::maskingAt (double hz) const

@@ -49,6 +49,13 @@ public:
         std::array<float, tracks::kSummaryBins> masking {};
     };
 
+    // The masking view drawn: per point of the summary, the strongest shown masking of any chosen
+    // track, and the level up to which it is shaded, the lower of this track's and that track's.
+    struct Shading
+    {
+        std::array<float, tracks::kSummaryBins> strength {}, topDb {};
+    };
+
     // Where a chosen track masks this one most at a frequency.
     struct MaskingSpot
     {
@@ -72,6 +79,10 @@ public:
     bool refresh (const float* thisDb, float seconds);
 
     const std::vector<Track>& tracks() const noexcept { return shown; }
+    const Shading& shading() const noexcept { return shaded; }
+    // The highest level drawn, tilted as the analyser draws it (lines and shading): the graph
+    // repaints from there down.
+    float highestDrawnDb() const noexcept { return highestDb; }
 
     // The chosen track that masks this one most at hz, if its shown masking is worth naming.
     std::optional<MaskingSpot> maskingAt (double hz) const;
@@ -83,11 +94,14 @@ private:
     // one is gone from its slot.
     void findSlots();
     void syncWithChoice();
+    void gatherShading();
 
     TrackCatalogue& catalogue;
     OtherTracksChoice& choice;
     std::vector<Track> shown;
     std::array<float, tracks::kSummaryBins> thisLevels {}, strengths {};
+    Shading shaded;
+    float highestDb = tracks::kSilenceDb;
     PublishedTrack reading;
     float secondsSinceSearch = 0.0f;
 };

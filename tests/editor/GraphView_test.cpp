@@ -399,7 +399,8 @@ TEST (GraphView, AChosenTrackDrawsItsLineAndItsMaskingWithTheLabelUnderThePointe
     };
     const auto around = [] (juce::Point<float> p) { return juce::Rectangle<int> (static_cast<int> (p.x) - 2, static_cast<int> (p.y) - 3, 5, 7); };
     const juce::Colour green (OtherTrackRig::kGreen);
-    const auto lowDown = [&] (double hz) { return juce::Point<float> (rig.graph.xForFrequency (hz), plot.getBottom() - 20.0f); };
+    // 10 dB under this track's level: inside the band the masking shades below the two levels.
+    const auto lowDown = [&] (double hz) { return juce::Point<float> (rig.graph.xForFrequency (hz), graph::spectrumY (plot, -32.0f + analyzer::tiltDb (hz))); };
     const auto redder = [&] (const juce::Image& image, const juce::Image& reference, double hz) {
         return rig.pixel (image, lowDown (hz)).getRed() - rig.pixel (reference, lowDown (hz)).getRed();
     };
