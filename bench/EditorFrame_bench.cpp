@@ -23,7 +23,8 @@ namespace velqor
 // ordinary frame (tick, then a repaint from the cached curves) and a frame after a band changed
 // (tick, then a repaint that recomputes the curves). Feeding the processor is not timed. A second
 // run makes the five Bells dynamic, their thresholds where the noise keeps their gains moving, so
-// that each frame also follows and draws their live gains.
+// that each frame also follows and draws their live gains. A third shows three other tracks, chosen
+// in the analyser menu, whose instances publish noise-like levels that mask this track's.
 
 namespace
 {
@@ -37,16 +38,18 @@ struct Size
     int width, height;
     double frameTargetMs; // tick plus ordinary repaint
     bool dynamicBells;
+    int otherTracks = 0;
 };
 
-constexpr std::array<Size, 4> sizes { { { 1120, 700, 4.0, false }, { 2400, 1600, 12.0, false }, { 1120, 700, 4.0, true }, { 2400, 1600, 12.0, true } } };
+constexpr std::array<Size, 5> sizes { { { 1120, 700, 4.0, false }, { 2400, 1600, 12.0, false }, { 1120, 700, 4.0, true },
+                                        { 2400, 1600, 12.0, true }, { 1120, 700, 4.0, false, 3 } } };
 constexpr double recomputeTargetMs = 3.0; // what a recomputing repaint may add to an ordinary one
 
 // A processor with twelve bands in use and an editor on it, sized and ready to paint.
 class EditorRig
 {
 public:
-    EditorRig (int width, int height, bool dynamicBells)
+    EditorRig (int width, int height, bool dynamicBells, int otherTracks)
     {
         struct Band { FilterShape shape; double freq, gain, q; StereoPlacement place; };
         const std::array<Band, kNumBands> bands { {
@@ -88,6 +91,12 @@ public:
         editor = std::make_unique<EQEditor> (processor);
         editor->setSize (width, height);
         editor->model().selectBand (changingBand);
+        for (int t = 0; t < otherTracks; ++t)
+        {
+            others.push_back (std::make_unique<TrackCatalogue>());
+            publishOthers();
+            editor->otherTracks().toggle (others.back()->getId());
+        }
         image = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
     }
 
@@ -98,6 +107,24 @@ public:
             block.copyFrom (ch, 0, noise, ch, position, samplesPerTick);
         position = (position + samplesPerTick) % noise.getNumSamples();
         processor.processBlock (block, midi);
+        if (! others.empty())
+        {
+            // What the instances' timers do, this one's for the masking and the others' for their lines.
+            processor.trackPublisher().update (sampleRate, 1.0 / 60.0);
+            publishOthers();
+        }
+    }
+
+    // Each other track: noise about as loud as this one's post-EQ spectrum, published afresh.
+    void publishOthers()
+    {
+        std::array<float, tracks::kSummaryBins> levels {};
+        for (auto& other : others)
+        {
+            for (auto& level : levels)
+                level = -38.0f + 8.0f * random.nextFloat();
+            other->publish ("Other", 5, false, 0, levels.data(), tracks::kSummaryBins);
+        }
     }
 
     void changeBand()
@@ -125,6 +152,8 @@ private:
     juce::AudioBuffer<float> block { 2, samplesPerTick };
     juce::MidiBuffer midi;
     juce::Image image;
+    std::vector<std::unique_ptr<TrackCatalogue>> others;
+    juce::Random random { 7 };
     int position = 0;
     bool gainUp = false;
 };
@@ -153,7 +182,7 @@ double timeSeconds (Step&& step)
 
 void measureFrames (benchmark::State& state, const Size& size, Figures& figures)
 {
-    EditorRig rig (size.width, size.height, size.dynamicBells);
+    EditorRig rig (size.width, size.height, size.dynamicBells, size.otherTracks);
     for (int frame = 0; frame < warmUpFrames; ++frame)
     {
         rig.feed();
@@ -189,7 +218,8 @@ void measureFrames (benchmark::State& state, const Size& size, Figures& figures)
 
 std::string sizeName (const Size& size)
 {
-    return std::to_string (size.width) + "x" + std::to_string (size.height) + (size.dynamicBells ? "/dynamic" : "");
+    return std::to_string (size.width) + "x" + std::to_string (size.height) + (size.dynamicBells ? "/dynamic" : "")
+         + (size.otherTracks > 0 ? "/" + std::to_string (size.otherTracks) + " tracks" : "");
 }
 
 const char* verdict (double value, double target) { return value <= target ? "met" : "MISSED"; }

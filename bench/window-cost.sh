@@ -36,12 +36,18 @@ states=(
 )
 
 pictures="$(mktemp -d)"
-trap 'rm -rf "$pictures"' EXIT
+others=()
+trap 'for pid in "${others[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$pictures"' EXIT
 
-# velqor-host's load over the measured stretch with these options, then the editor's size if open.
+# velqor-host's load over the measured stretch with these options (snapshot's, or interact's when
+# the first is "interact"), then the editor's size if open.
 measure() {
-    local output cpu size
-    output="$(xvfb-run -a -s "-screen 0 2560x1700x24" "$host" snapshot "${bundles[0]}" "$@" \
+    local output cpu size command=snapshot
+    if [ "${1:-}" = interact ]; then
+        command=interact
+        shift
+    fi
+    output="$(xvfb-run -a -s "-screen 0 2560x1700x24" "$host" "$command" "${bundles[0]}" "$@" \
         --wait-ms "$settle_ms" --measure-ms "$measure_ms" --out "$pictures/state.png")"
     cpu="$(sed -n 's/^cpu: \([0-9.]*\) of one core.*/\1/p' <<< "$output")"
     if [ -z "$cpu" ]; then
@@ -70,6 +76,30 @@ for i in "${!states[@]}"; do
     [[ " ${options[*]} " == *" --play "* ]] && floor="$floor_noise"
     printf '%-50s %-10s %-6s %-6s %s\n' "$name" "$size" "$cpu" "$floor" "$(awk -v c="$cpu" -v f="$floor" 'BEGIN { printf "%.3f", c - f }')"
 done
+
+# Other tracks: three more instances, each in a process of its own with its track's name and
+# streaming noise, and the window showing none of them, then the first three its "Other tracks" menu
+# lists (at the default size: the analyser button, then the submenu's rows). The pointer rests in
+# the window in both, so that its tooltips cost the same.
+for name in Kick Bass Keys; do
+    "$host" snapshot "${bundles[0]}" --editor closed --track-name "$name" --play noise --wait-ms 600000 \
+        --out "$pictures/$name.png" > /dev/null 2>&1 &
+    others+=("$!")
+done
+sleep 2
+choose() { echo "click 710,28; wait 400; move 712,184; wait 500; click 810,$1; wait 300"; }
+rest="move 1000,620"
+tracks_state="Telephone, pre+post finest, noise, 30 frames"
+read -r cpu0 size <<< "$(measure interact --program 31 --analyser pre+post --resolution 3 --frame-rate 30 --play noise --actions "$rest")"
+read -r cpu3 _ <<< "$(measure interact --program 31 --analyser pre+post --resolution 3 --frame-rate 30 --play noise \
+    --actions "$(choose 184); $(choose 202); $(choose 220); $rest")"
+[ -n "$cpu0" ] && [ -n "$cpu3" ] || exit 1
+for pid in "${others[@]}"; do kill "$pid" 2>/dev/null || true; done
+others=()
+echo
+echo "with three other instances streaming in processes of their own:"
+printf '%-50s %-10s %-6s %-6s %s\n' "$tracks_state, 0 other tracks shown" "$size" "$cpu0" "$floor_noise" "$(awk -v c="$cpu0" -v f="$floor_noise" 'BEGIN { printf "%.3f", c - f }')"
+printf '%-50s %-10s %-6s %-6s %s\n' "$tracks_state, 3 other tracks shown" "$size" "$cpu3" "$floor_noise" "$(awk -v c="$cpu3" -v f="$floor_noise" 'BEGIN { printf "%.3f", c - f }')"
 
 echo
 echo "$frame_bench:"

@@ -4,7 +4,10 @@
 juce_add_console_app(VelqorHost PRODUCT_NAME "velqor-host")
 
 file(GLOB VELQOR_HOST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/velqor-host/*.cpp")
+# tracks reads the catalogue of the user's instances with the plug-in's own code.
+list(APPEND VELQOR_HOST_SOURCES "${PROJECT_SOURCE_DIR}/processor/TrackCatalogue.cpp")
 target_sources(VelqorHost PRIVATE ${VELQOR_HOST_SOURCES})
+target_include_directories(VelqorHost PRIVATE "${PROJECT_SOURCE_DIR}")
 
 target_compile_definitions(VelqorHost PRIVATE
     JUCE_PLUGINHOST_VST3=1

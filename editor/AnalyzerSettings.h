@@ -39,6 +39,11 @@ inline float decay (int speed) noexcept
 inline float frameDecay (int speed, int rate) noexcept { return std::pow (decay (speed), static_cast<float> (ticksPerFrame (rate))); }
 inline float frameRise (int rate) noexcept { return 1.0f - std::pow (1.0f - kRisePerTick, static_cast<float> (ticksPerFrame (rate))); }
 
+// The analyser's levels lean up by this much per decade, pivoting at 1 kHz, so that a mix's usual
+// fall towards the highs reads roughly flat.
+inline constexpr double kTiltDbPerDecade = 4.5;
+inline float tiltDb (double hz) noexcept { return static_cast<float> (kTiltDbPerDecade * std::log10 (hz / 1000.0)); }
+
 // One display point per two pixel columns of the plot, within the analyser's limits.
 inline int displayPoints (float plotWidth) noexcept
 {

@@ -23,7 +23,8 @@ EQEditor::EQEditor (EQProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       editorModel (p),
-      bar (editorModel, p),
+      others (p.trackPublisher().openCatalogue(), p.otherTracksChoice()),
+      bar (editorModel, p, others),
       graphView (editorModel, p.editorSettings(), pre, post),
       panel (editorModel)
 {
@@ -33,6 +34,7 @@ EQEditor::EQEditor (EQProcessor& p)
     addAndMakeVisible (bar);
     addAndMakeVisible (graphView);
     addAndMakeVisible (panel);
+    graphView.showOtherTracks (&others);
 
     setWantsKeyboardFocus (true);
     editorModel.addListener (this);
@@ -60,6 +62,7 @@ EQEditor::~EQEditor()
     removeMouseListener (this);
     editorModel.removeListener (this);
     processor.analyzerFeed().active = false;
+    processor.trackPublisher().setComparing (false);
     processor.setSoloBand (-1);
     stopTimer();
 
@@ -135,6 +138,7 @@ void EQEditor::tick()
     if (! isShowing())
     {
         processor.analyzerFeed().active = false;
+        processor.trackPublisher().setComparing (false);
         pace.wake();
         runTimerAt (kHiddenPollHz);
         return;
@@ -215,6 +219,9 @@ void EQEditor::drainFifo (AnalyzerFifo& source, SpectrumAnalyzer& analyzer)
         std::copy_n (source.buffer.data() + start2, size2, fifoScratch.data() + size1);
         fifo.finishedRead (size1 + size2);
         analyzer.push (fifoScratch.data(), size1 + size2);
+        // The post-EQ queue has one reader: the publisher gets what the window drained.
+        if (&source == &processor.analyzerFeed().postEq)
+            processor.trackPublisher().push (fifoScratch.data(), size1 + size2);
     }
 }
 
@@ -223,6 +230,9 @@ bool EQEditor::refreshFromProcessor()
     const auto& settings = processor.editorSettings();
     const int mode = settings.analyzerMode;
     processor.analyzerFeed().active = mode > 0;
+    // This instance's own spectrum is analysed for the comparison only while a track is chosen.
+    const bool comparing = others.isComparing();
+    processor.trackPublisher().setComparing (comparing);
 
     const double rate = graph::graphSampleRate (processor.getSampleRate());
     const int order = analyzer::fftOrder (settings.analyzerResolution);
@@ -247,15 +257,25 @@ bool EQEditor::refreshFromProcessor()
             spectrumMoved = pre.computeSpectrum (points, decay, rise) || spectrumMoved;
     }
 
+    // The chosen other tracks follow the display rate's frames too; with none chosen nothing is read.
+    bool othersMoved = false;
+    if (comparing && ticksSinceFrame == 0)
+    {
+        const auto nowMs = juce::Time::getMillisecondCounterHiRes();
+        const auto seconds = lastOthersFrameMs > 0.0 ? std::clamp ((nowMs - lastOthersFrameMs) / 1000.0, 0.0, 0.5) : 0.0;
+        lastOthersFrameMs = nowMs;
+        othersMoved = others.refresh (processor.trackPublisher().publishedDb().data(), static_cast<float> (seconds));
+    }
+
     // Each piece repaints what changed for it, and nothing else. Dynamic bands' live gains move on
     // the display rate's frames, as the spectrum does, whether the analyser shows or not.
     editorModel.refresh();
     const bool barMoved = bar.refresh();
-    const bool graphMoved = graphView.refresh (spectrumMoved);
+    const bool graphMoved = graphView.refresh (spectrumMoved, othersMoved);
     const bool gainsMoved = ticksSinceFrame == 0 && graphView.followDynamics();
     const bool meterMoved = panel.refreshMeter();
     // An open menu answers the keys and the mouse through the window: it keeps the full rate.
     const bool menuOpen = juce::Component::getCurrentlyModalComponent() != nullptr;
-    return std::exchange (modelMoved, false) || barMoved || graphMoved || spectrumMoved || gainsMoved || meterMoved || menuOpen;
+    return std::exchange (modelMoved, false) || barMoved || graphMoved || spectrumMoved || othersMoved || gainsMoved || meterMoved || menuOpen;
 }
 } // namespace velqor

@@ -3,6 +3,7 @@
 #include "editor/BandPanel.h"
 #include "editor/EditorModel.h"
 #include "editor/GraphView.h"
+#include "editor/OtherTracks.h"
 #include "editor/SpectrumAnalyzer.h"
 #include "editor/TickPace.h"
 #include "editor/TopBar.h"
@@ -55,6 +56,7 @@ public:
     BandPanel& bandPanel() noexcept { return panel; }
     const SpectrumAnalyzer& preAnalyzer() const noexcept { return pre; }
     const SpectrumAnalyzer& postAnalyzer() const noexcept { return post; }
+    OtherTracks& otherTracks() noexcept { return others; }
 
 private:
     void timerCallback() override;
@@ -73,6 +75,8 @@ private:
     theme::LookAndFeel theme;
     EditorModel editorModel;
     SpectrumAnalyzer pre, post;
+    OtherTracks others;
+    double lastOthersFrameMs = 0.0;
     TopBar bar;
     GraphView graphView;
     BandPanel panel;

@@ -82,6 +82,14 @@ inline double dbForY (juce::Rectangle<float> plot, double rangeDb, float y) noex
 }
 
 // Bandwidth in octaves of a band with this Q, and back.
+// The analyser's level scale, independent of the display range: -108 dB on the bottom edge,
+// -18 dB 10 px below the top, nothing drawn above -12 dB.
+inline float spectrumY (juce::Rectangle<float> plot, float db) noexcept
+{
+    const float level = std::isfinite (db) ? juce::jlimit (-108.0f, -12.0f, db) : -108.0f;
+    return plot.getBottom() + (plot.getY() + 10.0f - plot.getBottom()) * (level + 108.0f) / 90.0f;
+}
+
 inline double bandwidthFromQ (double q) noexcept
 {
     return 2.0 / std::log (2.0) * std::asinh (1.0 / (2.0 * q));

@@ -311,6 +311,7 @@ void GraphView::drawHoverInfo (juce::Graphics& g)
     if (! mouseInside || ! hasUsablePlot() || ! plotArea.contains (lastMousePosition))
         return;
 
+    drawMaskingLabel (g);
     const auto freq = frequencyForX (lastMousePosition.x);
     const juce::String gap ("   ");
     g.setFont (theme::displayFont (12.5f));

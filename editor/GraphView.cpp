@@ -1,6 +1,7 @@
 #include "editor/GraphView.h"
 
 #include "editor/GraphGeometry.h"
+#include "editor/OtherTracks.h"
 #include "editor/SpectrumAnalyzer.h"
 #include "theme/Fonts.h"
 #include "theme/Palette.h"
@@ -12,19 +13,13 @@
 
 namespace velqor
 {
+using graph::spectrumY;
+
 namespace
 {
 constexpr float kCornerSize = 10.0f;
 constexpr float kCurveOverhang = 4.0f;   // curves may leave the plot by this much, no more
 const juce::Colour kLitNumberColour { 0xff0d1014 };
-
-// The analyser's level scale, independent of the display range: -108 dB on the bottom edge,
-// -18 dB 10 px below the top, nothing drawn above -12 dB.
-float spectrumY (juce::Rectangle<float> plot, float db)
-{
-    const float level = std::isfinite (db) ? juce::jlimit (-108.0f, -12.0f, db) : -108.0f;
-    return plot.getBottom() + (plot.getY() + 10.0f - plot.getBottom()) * (level + 108.0f) / 90.0f;
-}
 
 // The renderer works a gradient out pixel by pixel; one that runs straight down has a single
 // colour per row, so the area is filled instead as solid strips inside a clip to the path, one
@@ -142,7 +137,7 @@ bool GraphView::followDynamics()
     return moved;
 }
 
-bool GraphView::refresh (bool spectrumMoved)
+bool GraphView::refresh (bool spectrumMoved, bool otherTracksMoved)
 {
     const int range = settings.displayRange, mode = settings.analyzerMode;
     const double rate = model.processingRate();
@@ -151,7 +146,7 @@ bool GraphView::refresh (bool spectrumMoved)
     {
         repaint();
     }
-    else if (spectrumMoved)
+    else if (spectrumMoved || otherTracksMoved)
     {
         // Only the part of the plot the spectrum covers now or covered before.
         const float top = spectrumTop();
@@ -162,7 +157,7 @@ bool GraphView::refresh (bool spectrumMoved)
     drawnRange = range;
     drawnMode = mode;
     drawnRate = rate;
-    return settingChanged || spectrumMoved;
+    return settingChanged || spectrumMoved || otherTracksMoved;
 }
 
 float GraphView::spectrumTop() const
@@ -178,6 +173,9 @@ float GraphView::spectrumTop() const
         include (postAnalyzer);
     if (mode == 2)
         include (preAnalyzer);
+    // The other tracks' lines, and their shading below them.
+    if (otherTracks != nullptr && otherTracks->isComparing())
+        loudest = std::max (loudest, otherTracks->highestDrawnDb());
     return spectrumY (plotArea, loudest);
 }
 
@@ -349,6 +347,7 @@ void GraphView::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState clipped (g);
         g.reduceClipRegion (spectrumClip);
         drawAnalyzer (g);
+        drawOtherTracks (g);
     }
     updateCurves();
     drawOverlay (g);

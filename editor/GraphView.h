@@ -15,6 +15,7 @@
 
 namespace velqor
 {
+class OtherTracks;
 class SpectrumAnalyzer;
 
 // The response graph: grid, spectrum, band areas, summed curves and nodes (GraphView.cpp), and the
@@ -40,10 +41,16 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // The tick: repaints when the spectrum moved, or when a setting it draws with (range, analyser
-    // mode, sample rate) changed; otherwise the graph repaints only for the model's changes and the
-    // mouse. Returns whether it repainted.
-    bool refresh (bool spectrumMoved);
+    // The tick: repaints when the spectrum or the other tracks shown moved, or when a setting it
+    // draws with (range, analyser mode, sample rate) changed; otherwise the graph repaints only for
+    // the model's changes and the mouse. Returns whether it repainted.
+    bool refresh (bool spectrumMoved, bool otherTracksMoved = false);
+
+    // The other tracks to draw over the spectrum, with their masking (GraphOtherTracks.cpp); none
+    // when null.
+    void showOtherTracks (const OtherTracks* tracks) noexcept { otherTracks = tracks; }
+    // What the pointer's place tells of masking: "Bass masks this track: ...", or empty.
+    juce::String maskingHoverText() const;
 
     // A frame of the display rate: dynamic bands' live gains follow the processor's readings, and
     // the graph repaints if one moved. With no band dynamic it reads nothing. Returns whether it
@@ -82,6 +89,8 @@ public:
     void endDrag();
     void showBandMenu (int band);
     void drawHoverInfo (juce::Graphics&);
+    void drawOtherTracks (juce::Graphics&);
+    void drawMaskingLabel (juce::Graphics&);
 
     int hoverBand = -1;
     int dragBand = -1;
@@ -92,6 +101,8 @@ private:
     const EditorSettings& settings;
     const SpectrumAnalyzer& preAnalyzer;
     const SpectrumAnalyzer& postAnalyzer;
+    const OtherTracks* otherTracks = nullptr;
+    std::vector<juce::Path> otherTrackLines; // kept between frames for their storage
     juce::Rectangle<float> plotArea;
 
     // Interaction state.

@@ -71,7 +71,8 @@ juce::PopupMenu buildPresetMenu (int currentPreset)
     return menu;
 }
 
-juce::PopupMenu buildAnalyzerMenu (int mode, int resolution, int speed, int rate)
+juce::PopupMenu buildAnalyzerMenu (int mode, int resolution, int speed, int rate,
+                                   const std::vector<OtherTracks::MenuEntry>& others, bool showMasking)
 {
     juce::PopupMenu menu;
     for (int i = 0; i <= kMaxMode; ++i)
@@ -95,6 +96,16 @@ juce::PopupMenu buildAnalyzerMenu (int mode, int resolution, int speed, int rate
     for (int i = 0; i <= kMaxRate; ++i)
         rateMenu.addItem (kFirstRateResult + i, juce::String (analyzer::framesPerSecond (i)) + " frames a second", true, rate == i);
     menu.addSubMenu ("Display rate", rateMenu);
+
+    menu.addSeparator();
+    juce::PopupMenu tracksMenu;
+    for (size_t i = 0; i < others.size(); ++i)
+        tracksMenu.addItem (kFirstOtherTrackResult + static_cast<int> (i), others[i].name, true, others[i].chosen);
+    if (others.empty())
+        tracksMenu.addItem (kFirstOtherTrackResult, "No other instance is open", false, false);
+    tracksMenu.addSeparator();
+    tracksMenu.addItem (kShowMaskingResult, "Show masking", true, showMasking);
+    menu.addSubMenu ("Other tracks", tracksMenu);
 
     return menu;
 }
@@ -142,6 +153,17 @@ void handleAnalyzerMenuResult (EditorSettings& settings, int result)
         settings.analyzerResolution = std::min (result - kFirstResolutionResult, kMaxResolution);
 }
 
+bool handleOtherTracksMenuResult (OtherTracks& others, const std::vector<OtherTracks::MenuEntry>& listed, int result)
+{
+    if (result == kShowMaskingResult)
+        others.setShowsMasking (! others.showsMasking());
+    else if (result >= kFirstOtherTrackResult && result - kFirstOtherTrackResult < static_cast<int> (listed.size()))
+        others.toggle (listed[static_cast<size_t> (result - kFirstOtherTrackResult)].id);
+    else
+        return false;
+    return true;
+}
+
 void handleRangeChange (const juce::ComboBox& box, EditorSettings& settings)
 {
     const int id = box.getSelectedId();
@@ -156,14 +178,25 @@ void showPresetMenu (EditorModel& model, juce::Component& button)
     showMenu (buildPresetMenu (model.currentPreset()), button, [&model] (int result) { handlePresetMenuResult (model, result); });
 }
 
-void showAnalyzerMenu (EditorSettings& settings, juce::Component& button, std::function<void()> changed)
+AnalyzerMenu analyzerMenu (EditorSettings& settings, OtherTracks& others, std::function<void()> changed)
 {
-    showMenu (buildAnalyzerMenu (settings.analyzerMode, settings.analyzerResolution, settings.analyzerSpeed, settings.analyzerRate), button,
-              [&settings, changed = std::move (changed)] (int result)
-              {
-                  handleAnalyzerMenuResult (settings, result);
-                  if (changed)
-                      changed();
-              });
+    // The catalogue is read here, when the menu opens, and not on the window's frames.
+    auto listed = others.menuEntries();
+    auto menu = buildAnalyzerMenu (settings.analyzerMode, settings.analyzerResolution, settings.analyzerSpeed, settings.analyzerRate,
+                                   listed, others.showsMasking());
+    return { std::move (menu),
+             [&settings, &others, listed = std::move (listed), changed = std::move (changed)] (int result)
+             {
+                 if (! handleOtherTracksMenuResult (others, listed, result))
+                     handleAnalyzerMenuResult (settings, result);
+                 if (changed)
+                     changed();
+             } };
+}
+
+void showAnalyzerMenu (EditorSettings& settings, OtherTracks& others, juce::Component& button, std::function<void()> changed)
+{
+    auto shown = analyzerMenu (settings, others, std::move (changed));
+    showMenu (std::move (shown.menu), button, std::move (shown.handle));
 }
 } // namespace velqor

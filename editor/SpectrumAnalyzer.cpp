@@ -11,7 +11,7 @@ namespace
 constexpr double lowestHz = kMinFrequencyHz;
 constexpr double decadesShown = 3.0; // the band frequencies' range
 static_assert (kMaxFrequencyHz / kMinFrequencyHz == 1000.0);
-constexpr double tiltExponent = 0.45; // +4.5 dB per decade, pivoting at 1 kHz
+constexpr double tiltExponent = analyzer::kTiltDbPerDecade / 10.0; // of the power, per decade
 constexpr double minimumPower = 1.0e-14;
 constexpr float silenceThreshold = 1.0e-6f;
 } // namespace

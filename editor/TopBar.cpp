@@ -61,10 +61,11 @@ void HistoryButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighl
     g.strokePath (arrow, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-TopBar::TopBar (EditorModel& m, EQProcessor& p)
+TopBar::TopBar (EditorModel& m, EQProcessor& p, OtherTracks& others)
     : outputKnob (m),
       model (m),
       processor (p),
+      otherTracks (others),
       outputAttachment (parameterOf (p, "output"), outputKnob),
       bypassAttachment (parameterOf (p, "bypass"), bypassButton)
 {
@@ -89,8 +90,8 @@ TopBar::TopBar (EditorModel& m, EQProcessor& p)
     addButton (prevButton, "Previous preset", [this] { stepPreset (model, -1); });
     addButton (nextButton, "Next preset", [this] { stepPreset (model, +1); });
     addButton (presetButton, "Presets", [this] { showPresetMenu (model, presetButton); });
-    addButton (analyzerButton, "Spectrum analyzer: what to show, resolution and speed",
-               [this, displayChanged] { showAnalyzerMenu (processor.editorSettings(), analyzerButton, displayChanged); });
+    addButton (analyzerButton, "Spectrum analyzer: what to show, resolution and speed, other tracks",
+               [this, displayChanged] { showAnalyzerMenu (processor.editorSettings(), otherTracks, analyzerButton, displayChanged); });
 
     // Clicking the setting that is not live switches to it; the live one is shown lit.
     addButton (aButton, "Setting A of the A/B comparison", [this] { if (model.isBLive()) model.switchSetting(); });

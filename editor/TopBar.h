@@ -12,6 +12,7 @@
 namespace velqor
 {
 class EQProcessor;
+class OtherTracks;
 
 // A button showing a curved arrow, turning back for undo or forwards for redo.
 class HistoryButton : public juce::Button
@@ -31,7 +32,7 @@ private:
 class TopBar : public juce::Component
 {
 public:
-    TopBar (EditorModel&, EQProcessor&);
+    TopBar (EditorModel&, EQProcessor&, OtherTracks&);
     ~TopBar() override;
 
     void paint (juce::Graphics&) override;
@@ -58,6 +59,7 @@ public:
 private:
     EditorModel& model;
     EQProcessor& processor;
+    OtherTracks& otherTracks;
     std::unique_ptr<juce::Drawable> logo;
     // Declared after the controls, so they are destroyed before them.
     KnobAttachment outputAttachment;

@@ -25,10 +25,12 @@ public:
 };
 
 // What the audio thread feeds the editor's analyser: the signal before and after the EQ, while
-// the editor asks for it.
+// the editor asks for it; and the signal after the EQ alone while the instance publishes it to
+// the other instances.
 struct AnalyzerFeed
 {
     AnalyzerFifo preEq, postEq;
     std::atomic<bool> active { false };
+    std::atomic<bool> publishing { false };
 };
 } // namespace velqor

@@ -22,6 +22,7 @@ EQProcessor::EQProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
                                 .withInput ("Side-chain", juce::AudioChannelSet::stereo(), false)),
       parameters (*this, nullptr, "VELQOR", createParameterLayout()),
+      publisher (std::make_unique<TrackPublisher> (analyzer)),
       engine (std::make_unique<EQEngine>())
 {
     for (int b = 0; b < kNumBands; ++b)
@@ -68,10 +69,18 @@ const juce::String EQProcessor::getName() const { return "Velqor"; }
 
 void EQProcessor::prepareToPlay (double sampleRate, int)
 {
+    publisher->setSampleRate (sampleRate);
     engine->prepare (sampleRate, readBands(), static_cast<double> (outputValue->load()), bypassValue->load() > 0.5f);
 }
 
 void EQProcessor::releaseResources() {}
+
+void EQProcessor::updateTrackProperties (const TrackProperties& properties)
+{
+    // A colour the host does not know comes as transparent black.
+    const auto colour = properties.colour.getARGB() != 0 ? std::optional<juce::Colour> (properties.colour) : std::nullopt;
+    publisher->setTrack (properties.name.trim(), colour);
+}
 
 void EQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -85,6 +94,7 @@ void EQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     // One read of the flag governs both pushes, so a block reaches both analyser feeds or neither.
     const bool feedAnalyzer = analyzer.active.load() && numChannels > 0;
+    const bool feedPublisher = feedAnalyzer || (analyzer.publishing.load() && numChannels > 0);
     const auto pushInto = [&] (AnalyzerFifo& fifo)
     {
         fifo.pushSamples (buffer.getReadPointer (0), numChannels >= 2 ? buffer.getReadPointer (1) : nullptr, numSamples);
@@ -108,7 +118,7 @@ void EQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     }
     readingsMoving = dynamicsRunning;
 
-    if (feedAnalyzer)
+    if (feedPublisher)
         pushInto (analyzer.postEq);
 
     // The largest peak since the editor last took one: a peak in a block no editor tick saw still shows.

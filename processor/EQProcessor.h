@@ -6,6 +6,7 @@
 #include "processor/EditHistory.h"
 #include "processor/EditorSettings.h"
 #include "processor/EngineProbe.h"
+#include "processor/TrackPublisher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -49,6 +50,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    // The host's name and colour of the track the instance is on, for the other instances.
+    void updateTrackProperties (const TrackProperties&) override;
 
     // Band operations, for the message thread; getBandSettings is also read by the audio thread.
     BandSnapshot getBandSettings() const noexcept override;
@@ -85,8 +88,11 @@ public:
     const juce::AudioProcessorValueTreeState& parameterState() const noexcept { return parameters; }
     // The signal before and after the EQ for the editor's analyser, fed while the editor asks.
     AnalyzerFeed& analyzerFeed() noexcept { return analyzer; }
+    // This instance's spectrum for the other instances' windows, and their catalogue.
+    TrackPublisher& trackPublisher() noexcept { return *publisher; }
     EditorSettings& editorSettings() noexcept { return settingsOfEditor; }
     const EditorSettings& editorSettings() const noexcept { return settingsOfEditor; }
+    OtherTracksChoice& otherTracksChoice() noexcept { return tracksChoice; }
     // What the engine's smoothing has reached; for tests, on the thread that processes.
     EngineProbe probeEngine() const noexcept;
 
@@ -96,6 +102,7 @@ private:
     std::atomic<int> currentPreset { -1 };
     std::atomic<float> outputPeak { 0.0f };
     AnalyzerFeed analyzer;
+    std::unique_ptr<TrackPublisher> publisher;
     std::atomic<int> soloBand { -1 };
     // What each band's dynamic part did in the last block, for the window.
     struct SharedReading
@@ -106,6 +113,7 @@ private:
     std::array<SharedReading, kNumBands> dynamicReadings;
     bool readingsMoving = false; // audio thread only
     EditorSettings settingsOfEditor;
+    OtherTracksChoice tracksChoice;
     std::unique_ptr<EQEngine> engine;
 
     StoredSettings currentSettings() const;

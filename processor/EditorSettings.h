@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 namespace velqor
 {
@@ -26,5 +28,15 @@ struct EditorSettings
     std::atomic<int> analyzerSpeed { 1 };
     std::atomic<int> analyzerRate { kDefaultAnalyzerRate };
     std::atomic<int> displayRange { 2 };
+};
+
+// The other instances' tracks the window compares with this one. It lives as long as the instance,
+// so that closing and opening the window keeps it, but is not saved with the state: the tracks
+// are known by the ids their instances hold while they live, which a reloaded project does not
+// bring back. Message thread only.
+struct OtherTracksChoice
+{
+    std::vector<std::uint64_t> chosen;
+    bool showMasking = true;
 };
 } // namespace velqor

@@ -25,6 +25,7 @@ inline const juce::Colour accent      { 0xffe0673f };
 inline const juce::Colour curve       { 0xfff3f5f6 };
 inline const juce::Colour spectrum    { 0xff6fb8ff };
 inline const juce::Colour clip        { 0xffff5d6c };
+inline const juce::Colour masking     { 0xffff4f7a };
 
 inline const std::array<juce::Colour, 12> kBandColours {
     juce::Colour (0xff4fd1c5), juce::Colour (0xffffb44f), juce::Colour (0xff9b8cff),

@@ -1,8 +1,12 @@
+#include "editor/AnalyzerSettings.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorModel.h"
 #include "editor/GraphView.h"
+#include "editor/OtherTracks.h"
 #include "editor/SpectrumAnalyzer.h"
+#include "editor/support/EditorInput.h"
 #include "editor/support/FakeBandControl.h"
+#include "editor/support/OtherTrackRig.h"
 #include "editor/GraphGeometry.h"
 #include "editor/ResponseCurves.h"
 #include "theme/Palette.h"
@@ -375,6 +379,65 @@ TEST (GraphView, EmptyStateOnlyWithoutBands)
 
     rig.control.bands[11] = switchedOff (makeBand (FilterShape::Bell, 19000.0, 0.0, 1.0));
     EXPECT_EQ (rig.pixelsNear (rig.paint(), headline, theme::textDim, 20), 0);
+}
+
+// Another track draws as a line in its colour only once chosen; where it masks this track the plot
+// is shaded, and the pointer there names it with both levels. Without the masking view the line
+// stays and the shading and the label go.
+TEST (GraphView, AChosenTrackDrawsItsLineAndItsMaskingWithTheLabelUnderThePointer)
+{
+    GraphRig rig;
+    rig.settings.analyzerMode = 0; // the other track alone over the backdrop
+    OtherTrackRig tracks;
+    rig.graph.showOtherTracks (&tracks.others);
+    ASSERT_TRUE (tracks.publish (OtherTrackRig::band (100.0, 300.0, -20.0f)));
+    const auto thisTrack = OtherTrackRig::band (150.0, 250.0, -22.0f);
+
+    const auto plot = rig.graph.getPlotArea();
+    const auto lineAt = [&] (double hz) {
+        return juce::Point<float> (rig.graph.xForFrequency (hz), graph::spectrumY (plot, -20.0f + analyzer::tiltDb (hz)));
+    };
+    const auto around = [] (juce::Point<float> p) { return juce::Rectangle<int> (static_cast<int> (p.x) - 2, static_cast<int> (p.y) - 3, 5, 7); };
+    const juce::Colour green (OtherTrackRig::kGreen);
+    // 10 dB under this track's level: inside the band the masking shades below the two levels.
+    const auto lowDown = [&] (double hz) { return juce::Point<float> (rig.graph.xForFrequency (hz), graph::spectrumY (plot, -32.0f + analyzer::tiltDb (hz))); };
+    const auto redder = [&] (const juce::Image& image, const juce::Image& reference, double hz) {
+        return rig.pixel (image, lowDown (hz)).getRed() - rig.pixel (reference, lowDown (hz)).getRed();
+    };
+
+    const auto plain = rig.paint();
+    EXPECT_FALSE (tracks.others.refresh (thisTrack.data(), 0.03f));
+    rig.graph.refresh (false, false);
+    EXPECT_FALSE (rig.graph.refresh (false, false));
+    const auto unchosen = rig.paint();
+    EXPECT_EQ (rig.pixelsNear (unchosen, around (lineAt (200.0)), green, 60), 0);
+    EXPECT_EQ (redder (unchosen, plain, 200.0), 0);
+
+    tracks.others.toggle (tracks.theirs->getId());
+    ASSERT_TRUE (tracks.others.refresh (thisTrack.data(), 0.03f));
+    EXPECT_TRUE (rig.graph.refresh (false, true)) << "the other tracks may be anywhere on the plot";
+    const auto chosen = rig.paint();
+    for (const auto hz : { 120.0, 200.0, 280.0 })
+        EXPECT_GT (rig.pixelsNear (chosen, around (lineAt (hz)), green, 60), 0) << hz;
+    EXPECT_GT (redder (chosen, plain, 200.0), 8) << "masked where both tracks are loud";
+    EXPECT_EQ (redder (chosen, plain, 120.0), 0) << "this track is silent there";
+    EXPECT_EQ (redder (chosen, plain, 2000.0), 0);
+
+    const juce::Point<float> pointer (rig.graph.xForFrequency (200.0), plot.getCentreY() + 40.0f);
+    rig.graph.mouseMove (mouseAt (rig.graph, pointer));
+    EXPECT_EQ (rig.graph.maskingHoverText(), juce::String::fromUTF8 ("Bass masks this track: \xe2\x88\x92" "20 dB vs \xe2\x88\x92" "22 dB"));
+    const auto labelled = rig.paint();
+    EXPECT_GT (rig.pixelsNear (labelled, juce::Rectangle<float> (pointer.x + 14.0f, pointer.y + 18.0f, 150.0f, 24.0f).toNearestInt(), theme::text, 40), 20)
+        << "the label's text beside the pointer";
+    rig.graph.mouseMove (mouseAt (rig.graph, { rig.graph.xForFrequency (2000.0), pointer.y }));
+    EXPECT_TRUE (rig.graph.maskingHoverText().isEmpty());
+
+    tracks.others.setShowsMasking (false);
+    rig.graph.mouseMove (mouseAt (rig.graph, pointer));
+    EXPECT_TRUE (rig.graph.maskingHoverText().isEmpty());
+    const auto linesOnly = rig.paint();
+    EXPECT_EQ (redder (linesOnly, plain, 200.0), 0);
+    EXPECT_GT (rig.pixelsNear (linesOnly, around (lineAt (200.0)), green, 60), 0);
 }
 
 TEST (GraphView, LevelGridFollowsTheDisplayRange)

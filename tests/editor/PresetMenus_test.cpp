@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace velqor
 {
@@ -106,7 +110,7 @@ TEST (PresetMenu, FlatThenOneSubMenuPerCategoryWithItsPresets)
 TEST (AnalyzerMenu, ModesResolutionSpeedAndRateWithTheirTicks)
 {
     const auto entries = entriesOf (buildAnalyzerMenu (1, 3, 0, 2));
-    ASSERT_EQ (entries.size(), 7u);
+    ASSERT_EQ (entries.size(), 9u);
 
     const std::pair<int, const char*> modes[] { { 1, "Off" }, { 2, "Post EQ" }, { 3, "Pre + post EQ" } };
     for (size_t i = 0; i < 3; ++i)
@@ -133,6 +137,113 @@ TEST (AnalyzerMenu, ModesResolutionSpeedAndRateWithTheirTicks)
     expectSubMenu (4, "Resolution", { { 10, "Low (2048)" }, { 11, "Medium (4096)" }, { 12, "High (8192)" }, { 13, "Maximum (16384)" } }, 3);
     expectSubMenu (5, "Speed", { { 20, "Fast" }, { 21, "Medium" }, { 22, "Slow" } }, 0);
     expectSubMenu (6, "Display rate", { { 30, "60 frames a second" }, { 31, "30 frames a second" }, { 32, "15 frames a second" } }, 2);
+    EXPECT_TRUE (entries[7].separator);
+    EXPECT_EQ (entries[8].text, "Other tracks");
+}
+
+// The "Other tracks" submenu: each listed track a switch under its name, or one disabled line when
+// there is none, then the masking view's switch.
+TEST (AnalyzerMenu, OtherTracksListsEachTrackWithItsSwitchOrSaysThereIsNone)
+{
+    struct Case
+    {
+        std::vector<OtherTracks::MenuEntry> listed;
+        bool showMasking;
+        std::vector<std::pair<juce::String, bool>> items; // text, ticked; "" for the separator
+        bool firstEnabled;
+    };
+    const Case cases[] {
+        { {}, true, { { "No other instance is open", false }, { "", false }, { "Show masking", true } }, false },
+        { { { 7, "Bass", true }, { 9, "Velqor 3", false } }, false,
+          { { "Bass", true }, { "Velqor 3", false }, { "", false }, { "Show masking", false } }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.listed.size());
+        const auto tracks = entriesOf (buildAnalyzerMenu (1, 2, 1, 1, c.listed, c.showMasking)).back();
+        ASSERT_EQ (tracks.text, "Other tracks");
+        ASSERT_EQ (tracks.subMenu.size(), c.items.size());
+        for (size_t i = 0; i < c.items.size(); ++i)
+        {
+            EXPECT_EQ (tracks.subMenu[i].separator, c.items[i].first.isEmpty());
+            if (c.items[i].first.isNotEmpty())
+            {
+                EXPECT_EQ (tracks.subMenu[i].text, c.items[i].first);
+                EXPECT_EQ (tracks.subMenu[i].ticked, c.items[i].second);
+            }
+        }
+        EXPECT_EQ (tracks.subMenu[0].enabled, c.firstEnabled);
+    }
+}
+
+// Three processors in one process, on the user's own catalogue: A's menu lists B under its host's
+// name and C as "Velqor N", never A itself. Choosing B makes A analyse its own spectrum and B
+// publish its, outlives A's window, and is dropped when chosen again. Other instances of the
+// user may be listed meanwhile, so B and C are looked for by their ids.
+TEST (AnalyzerMenu, OtherTracksListsTheOtherInstancesAndTheChoiceOutlivesTheWindow)
+{
+    EQProcessor a, b, c;
+    const auto bassName = "Bass " + std::to_string (getpid());
+    juce::AudioProcessor::TrackProperties track;
+    track.name = bassName;
+    track.colour = juce::Colours::orange;
+    b.updateTrackProperties (track);
+    for (auto* processor : { &a, &b, &c })
+        processor->trackPublisher().update (48000.0, 0.1);
+
+    auto editor = std::make_unique<EQEditor> (a);
+    const auto listed = editor->otherTracks().menuEntries();
+    const auto indexOf = [&listed] (std::uint64_t id) {
+        return static_cast<int> (std::find_if (listed.begin(), listed.end(), [id] (const auto& e) { return e.id == id; }) - listed.begin());
+    };
+    const auto idOf = [] (EQProcessor& p) { return p.trackPublisher().openCatalogue().getId(); };
+    const int bIndex = indexOf (idOf (b)), cIndex = indexOf (idOf (c));
+    ASSERT_LT (bIndex, static_cast<int> (listed.size()));
+    ASSERT_LT (cIndex, static_cast<int> (listed.size()));
+    EXPECT_EQ (indexOf (idOf (a)), static_cast<int> (listed.size())) << "this instance is not listed";
+    EXPECT_EQ (listed[static_cast<size_t> (bIndex)].name, juce::String (bassName));
+    EXPECT_EQ (listed[static_cast<size_t> (cIndex)].name, "Velqor " + juce::String (c.trackPublisher().openCatalogue().getSlot() + 1));
+    // The menu as the analyser button opens it, and its handler.
+    auto opened = analyzerMenu (a.editorSettings(), editor->otherTracks(), {});
+    const auto menu = entriesOf (opened.menu).back().subMenu;
+    ASSERT_EQ (menu.size(), listed.size() + 2);
+    EXPECT_EQ (menu[static_cast<size_t> (bIndex)].text, juce::String (bassName));
+    EXPECT_EQ (menu[static_cast<size_t> (bIndex)].id, kFirstOtherTrackResult + bIndex);
+
+    // Nothing chosen: neither A nor B analyses a spectrum for the comparison.
+    const auto frames = [&] {
+        for (int tick = 0; tick < 4; ++tick)
+            editor->refreshFromProcessor();
+        for (auto* processor : { &a, &b })
+            processor->trackPublisher().update (48000.0, 0.1);
+    };
+    frames();
+    EXPECT_FALSE (a.trackPublisher().isPublishing());
+    EXPECT_FALSE (b.trackPublisher().isPublishing());
+
+    for (const auto result : { 0, 5, kFirstOtherTrackResult + static_cast<int> (listed.size()) })
+        EXPECT_FALSE (handleOtherTracksMenuResult (editor->otherTracks(), listed, result)) << result;
+    opened.handle (kFirstOtherTrackResult + bIndex);
+    ASSERT_TRUE (editor->otherTracks().isComparing());
+    frames();
+    EXPECT_TRUE (a.trackPublisher().isPublishing()) << "this track's spectrum, for the masking";
+    EXPECT_TRUE (b.trackPublisher().isPublishing()) << "the chosen track's, asked for by the window";
+    EXPECT_FALSE (c.trackPublisher().isPublishing());
+    ASSERT_TRUE (handleOtherTracksMenuResult (editor->otherTracks(), listed, kShowMaskingResult));
+    EXPECT_FALSE (editor->otherTracks().showsMasking());
+
+    // Closed and opened again, the window shows the same choice; chosen again, B is dropped.
+    editor = std::make_unique<EQEditor> (a);
+    const auto reopened = editor->otherTracks().menuEntries();
+    const auto bAgain = std::find_if (reopened.begin(), reopened.end(), [&] (const auto& e) { return e.id == idOf (b); });
+    ASSERT_NE (bAgain, reopened.end());
+    EXPECT_TRUE (bAgain->chosen);
+    EXPECT_FALSE (editor->otherTracks().showsMasking());
+    ASSERT_TRUE (handleOtherTracksMenuResult (editor->otherTracks(), reopened, kFirstOtherTrackResult + static_cast<int> (bAgain - reopened.begin())));
+    EXPECT_FALSE (editor->otherTracks().isComparing());
+    editor->refreshFromProcessor();
+    a.trackPublisher().update (48000.0, 0.1);
+    EXPECT_FALSE (a.trackPublisher().isPublishing());
 }
 
 //==============================================================================

@@ -105,6 +105,17 @@ TEST (AnalyzerTap, FeedsBeforeAndAfterTheEqualiser)
     }
 }
 
+// Publishing to the other instances needs the signal after the EQ alone: the audio thread does not
+// fill the queue before the EQ for it.
+TEST (AnalyzerTap, PublishingFeedsThePostEqQueueAlone)
+{
+    AudioRig rig (48000.0, 2, 256);
+    rig.processor.analyzerFeed().publishing = true;
+    rig.run (rig.sine (700.0, 0.3, 0.2), 1024);
+    EXPECT_EQ (rig.processor.analyzerFeed().postEq.fifo.getNumReady(), 1024);
+    EXPECT_EQ (rig.processor.analyzerFeed().preEq.fifo.getNumReady(), 0);
+}
+
 TEST (AnalyzerTap, SettledBypassFeedsTheSameSignalTwice)
 {
     AudioRig rig (48000.0, 2);

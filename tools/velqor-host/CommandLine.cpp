@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 const char* const kUsage = R"(usage: velqor-host COMMAND BUNDLE [OPTIONS]
+       velqor-host tracks [--wait-ms N]
 
 Loads a VST3 bundle (such as ~/.vst3/Velqor.vst3) the way a DAW does.
 
@@ -14,6 +15,10 @@ commands:
                and print the editor's size (needs an X display: run under xvfb-run)
   interact     open the editor, play --actions into its window as a user's mouse and keyboard
                would, then print every parameter as params does (and save --out FILE.png if given)
+  tracks       without a bundle: list the instances of the current user, in every process, ask
+               them for their spectra, as a window showing their tracks does, wait --wait-ms and
+               print each: "slot N | name | colour | loudest level at frequency" (or "no
+               spectrum yet")
 
 options (applied in this order to the fresh instance):
   --load-state FILE    restore a state written by save-state, as a DAW restores a project
@@ -23,6 +28,8 @@ options (applied in this order to the fresh instance):
   --resolution N       the analyser's resolution, kept the same way: 0 to 3, FFT sizes 2048 to
                        16384 (3 is the finest)
   --frame-rate N       the analyser's display rate, kept the same way: 60, 30 or 15 frames a second
+  --track-name NAME    tell the instance the name of the host's track it is on
+  --track-colour RRGGBB  and that track's colour
   --set NAME=VALUE     set the parameter shown as NAME to VALUE, written as the plug-in shows it
                        (for example "Band 1 Frequency=440", "Band 1 Gain=-3 dB",
                        "Band 1 Shape=Low Cut", "Band 1 Shape=3", "Bypass=on"): a number, or for a
@@ -90,6 +97,20 @@ const juce::StringArray analyserRateNames { "60", "30", "15" };
 
 std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce::String& error)
 {
+    if (args.size() >= 1 && args[0] == "tracks")
+    {
+        CommandLine cl;
+        cl.command = args[0];
+        if (args.size() == 1)
+            return cl;
+        if (args.size() == 3 && args[1] == "--wait-ms" && readWholeNumber (args[2], 0, 3600 * 1000).has_value())
+        {
+            cl.waitMs = args[2].getIntValue();
+            return cl;
+        }
+        error = "tracks takes only --wait-ms N";
+        return std::nullopt;
+    }
     if (args.size() < 2)
     {
         error = "missing command or bundle";
@@ -135,6 +156,10 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
         else if (option == "--set" && value.contains ("="))
             cl.settings.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
                                       value.fromFirstOccurrenceOf ("=", false, false).trim());
+        else if (option == "--track-name")
+            cl.trackName = value;
+        else if (option == "--track-colour" && value.length() == 6 && value.containsOnly ("0123456789abcdefABCDEF"))
+            cl.trackColour = juce::Colour (0xff000000u | static_cast<juce::uint32> (value.getHexValue32()));
         else if (option == "--out")
             cl.output = file();
         else if (option == "--in")

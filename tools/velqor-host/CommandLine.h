@@ -3,6 +3,7 @@
 #include "Actions.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <optional>
 #include <utility>
@@ -35,6 +36,8 @@ struct CommandLine
     std::optional<int> measureMs;                    // snapshot and interact: CPU time measured over this long
     std::vector<Action> actions;                     // interact
     std::optional<juce::File> stateOutput;           // interact: the saved state after the actions
+    std::optional<juce::String> trackName;           // the host's track the instance is on
+    std::optional<juce::Colour> trackColour;
 };
 
 // Parses argv after the program name. On failure returns nothing and fills `error`.

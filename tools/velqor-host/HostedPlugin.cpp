@@ -109,6 +109,14 @@ bool setStateAttributes (juce::AudioPluginInstance& instance, const std::vector<
 
 bool applyOptions (juce::AudioPluginInstance& instance, const CommandLine& cl, juce::String& error)
 {
+    if (cl.trackName.has_value() || cl.trackColour.has_value())
+    {
+        juce::AudioProcessor::TrackProperties track;
+        track.name = cl.trackName.value_or (juce::String());
+        track.colour = cl.trackColour.value_or (juce::Colour());
+        instance.updateTrackProperties (track);
+    }
+
     if (cl.stateToLoad.has_value())
     {
         juce::MemoryBlock state;

@@ -7,6 +7,7 @@
 #include "FactoryInfo.h"
 #include "HostedPlugin.h"
 #include "Render.h"
+#include "TrackList.h"
 
 #include <iostream>
 
@@ -220,6 +221,8 @@ int main (int argc, char* argv[])
         return 2;
     }
 
+    if (cl->command == "tracks")
+        return listPublishedTracks (cl->waitMs);
     if (cl->command == "snapshot" || cl->command == "interact")
         XDisplay::prepareProcess();
     const juce::ScopedJuceInitialiser_GUI framework;
