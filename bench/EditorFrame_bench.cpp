@@ -83,10 +83,10 @@ public:
         processor.editorSettings().analyzerRate = 0; // every tick is a frame of the spectrum
         processor.prepareToPlay (sampleRate, samplesPerTick);
 
-        juce::Random random (99);
+        juce::Random noiseSource (99);
         for (int ch = 0; ch < noise.getNumChannels(); ++ch)
             for (int i = 0; i < noise.getNumSamples(); ++i)
-                noise.setSample (ch, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
+                noise.setSample (ch, i, 0.3f * (2.0f * noiseSource.nextFloat() - 1.0f));
 
         editor = std::make_unique<EQEditor> (processor);
         editor->setSize (width, height);
