@@ -67,30 +67,41 @@ void GraphView::drawOtherTracks (juce::Graphics& g)
     }
 
     otherTrackLines.resize (shown.size());
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     for (size_t t = 0; t < shown.size(); ++t)
     {
         const auto& track = shown[t];
         if (! track.live)
             continue;
-        // On the analyser's scale and with its tilt, so that a track as loud as this one draws on
-        // this one's spectrum.
-        // Each pair of points as the louder of the two, at their middle: half the segments to
-        // stroke, and no peak lost.
-        auto& line = otherTrackLines[t];
-        line.clear();
-        line.preallocateSpace (track.numBins * 2 + 3);
-        for (int point = 0; point + 1 < track.numBins; point += 2)
+        auto& cached = otherTrackLines[t];
+        const auto levels = track.db.begin() + track.numBins;
+        if (cached.plot != plotArea || cached.scale != scale || ! std::equal (track.db.begin(), levels, cached.db.begin(), cached.db.end()))
         {
-            const auto hz = std::sqrt (tracks::summaryFrequencyHz (point, track.numBins) * tracks::summaryFrequencyHz (point + 1, track.numBins));
-            const auto db = std::max (track.db[static_cast<size_t> (point)], track.db[static_cast<size_t> (point + 1)]);
-            const juce::Point<float> at (xForFrequency (hz), graph::spectrumY (plotArea, db + analyzer::tiltDb (hz)));
-            if (point == 0)
-                line.startNewSubPath (at);
-            else
-                line.lineTo (at);
+            // On the analyser's scale and with its tilt, so that a track as loud as this one draws on
+            // this one's spectrum. Each pair of points as the louder of the two, at their middle: half
+            // the segments to stroke, and no peak lost.
+            auto& line = otherTrackLine;
+            line.clear();
+            line.preallocateSpace (track.numBins * 2 + 3);
+            for (int point = 0; point + 1 < track.numBins; point += 2)
+            {
+                const auto hz = std::sqrt (tracks::summaryFrequencyHz (point, track.numBins) * tracks::summaryFrequencyHz (point + 1, track.numBins));
+                const auto db = std::max (track.db[static_cast<size_t> (point)], track.db[static_cast<size_t> (point + 1)]);
+                const juce::Point<float> at (xForFrequency (hz), graph::spectrumY (plotArea, db + analyzer::tiltDb (hz)));
+                if (point == 0)
+                    line.startNewSubPath (at);
+                else
+                    line.lineTo (at);
+            }
+            // As Graphics::strokePath would stroke it at this scale.
+            cached.outline.clear();
+            juce::PathStrokeType (1.2f, juce::PathStrokeType::beveled).createStrokedPath (cached.outline, line, {}, scale);
+            cached.db.assign (track.db.begin(), levels);
+            cached.plot = plotArea;
+            cached.scale = scale;
         }
         g.setColour (lineColour (track, t).withAlpha (0.9f));
-        g.strokePath (line, juce::PathStrokeType (1.2f, juce::PathStrokeType::beveled));
+        g.fillPath (cached.outline);
     }
 }
 

@@ -102,7 +102,17 @@ private:
     const SpectrumAnalyzer& preAnalyzer;
     const SpectrumAnalyzer& postAnalyzer;
     const OtherTracks* otherTracks = nullptr;
-    std::vector<juce::Path> otherTrackLines; // kept between frames for their storage
+    // Each shown track's line as the outline that fills it: stroked again only when the track's
+    // levels or the plot change, which is at the publishing rate, not on every frame.
+    struct TrackLine
+    {
+        std::vector<float> db;
+        juce::Rectangle<float> plot;
+        float scale = 0.0f;
+        juce::Path outline;
+    };
+    std::vector<TrackLine> otherTrackLines;
+    juce::Path otherTrackLine; // kept between strokes for its storage
     juce::Rectangle<float> plotArea;
 
     // Interaction state.
