@@ -16,11 +16,13 @@ endif()
 get_target_property(velqor_modules_dir juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
 
 # velqor_patch_framework(TARGET <framework target handing out the unit> UNIT <unit, relative to the
-#     modules folder> FILES <other files the patch changes> PATCH <patch> INCLUDE_DIR <folder, relative
-#     to the modules folder, where the unit's relative includes that are not copied are found>)
+#     modules folder> FILES <other files the patches change> PATCH <patches, applied in order>
+#     INCLUDE_DIR <folder, relative to the modules folder, where the unit's relative includes that
+#     are not copied are found>)
 function(velqor_patch_framework)
-    cmake_parse_arguments(arg "" "TARGET;UNIT;PATCH;INCLUDE_DIR" "FILES" ${ARGN})
-    get_filename_component(name "${arg_PATCH}" NAME_WE)
+    cmake_parse_arguments(arg "" "TARGET;UNIT;INCLUDE_DIR" "FILES;PATCH" ${ARGN})
+    list(GET arg_PATCH 0 first_patch)
+    get_filename_component(name "${first_patch}" NAME_WE)
     set(patched_dir "${CMAKE_BINARY_DIR}/patched-juce/${name}")
     set(work_dir "${CMAKE_BINARY_DIR}/patched-juce-work/${name}")
 
@@ -36,18 +38,20 @@ function(velqor_patch_framework)
     endforeach()
 
     # No fuzz: a hunk that only fits somewhere else means the framework changed and the fix needs a look.
-    execute_process(
-        COMMAND "${VELQOR_PATCH_PROGRAM}" -p1 --batch --forward --fuzz=0 --no-backup-if-mismatch
-                -d "${work_dir}" -i "${arg_PATCH}"
-        RESULT_VARIABLE result
-        OUTPUT_VARIABLE output
-        ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR
-            "The framework fix ${arg_PATCH} no longer applies to ${originals} (the framework was updated?). "
-            "Check whether this framework release still has the fault: then update the patch, "
-            "otherwise remove the patch and its velqor_patch_framework call.\n${output}")
-    endif()
+    foreach(patch ${arg_PATCH})
+        execute_process(
+            COMMAND "${VELQOR_PATCH_PROGRAM}" -p1 --batch --forward --fuzz=0 --no-backup-if-mismatch
+                    -d "${work_dir}" -i "${patch}"
+            RESULT_VARIABLE result
+            OUTPUT_VARIABLE output
+            ERROR_VARIABLE output)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR
+                "The framework fix ${patch} no longer applies to ${originals} (the framework was updated?). "
+                "Check whether this framework release still has the fault: then update the patch, "
+                "otherwise remove the patch from its velqor_patch_framework call.\n${output}")
+        endif()
+    endforeach()
 
     foreach(file ${arg_UNIT} ${arg_FILES})
         get_filename_component(folder "${patched_dir}/${file}" DIRECTORY)
@@ -57,7 +61,7 @@ function(velqor_patch_framework)
     file(REMOVE_RECURSE "${work_dir}")
 
     # Configure again when the framework's files or the patch change.
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${originals} "${arg_PATCH}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${originals} ${arg_PATCH})
 
     # The framework target hands its unit to the targets that link it: hand over the copy, except to
     # those that keep the stock framework.
@@ -76,13 +80,15 @@ function(velqor_patch_framework)
     set_source_files_properties("${patched}" PROPERTIES INCLUDE_DIRECTORIES "${velqor_modules_dir}/${arg_INCLUDE_DIR}")
 endfunction()
 
-# The VST3 client's run loop on Linux. The wrapper's own includes ("../utility/...") are relative
-# to its folder in the installed module.
+# The VST3 client's run loop on Linux, and its message thread, which sleeps until an event comes
+# instead of polling. The wrapper's own includes ("../utility/...") are relative to its folder in
+# the installed module; the message thread's header is copied next to it, so the copy is found.
 velqor_patch_framework(
     TARGET juce_audio_plugin_client_VST3
     UNIT juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp
-    FILES juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    FILES juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp juce_audio_plugin_client/utility/juce_LinuxMessageThread.h
     PATCH "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-run-loop.patch"
+          "${PROJECT_SOURCE_DIR}/cmake/patches/juce-linux-plugin-message-thread.patch"
     INCLUDE_DIR juce_audio_plugin_client/VST3)
 
 # The X11 window peer paints from a timer only while repaints are owed, and clears nothing under
