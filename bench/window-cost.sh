@@ -62,10 +62,15 @@ measure() {
 # The floor: the same host with the plug-in loaded, streaming or not, and no window open.
 read -r floor_silent _ <<< "$(measure --program 31 --editor closed)"
 read -r floor_noise _ <<< "$(measure --program 31 --play noise --editor closed)"
-[ -n "$floor_silent" ] && [ -n "$floor_noise" ] || exit 1
+# The host's own window, as for the editor but with nothing of the plug-in in it: what any plug-in
+# window costs in this host before the plug-in draws anything.
+read -r host_window _ <<< "$(measure --program 31 --editor empty --size 1120x700)"
+[ -n "$floor_silent" ] && [ -n "$floor_noise" ] && [ -n "$host_window" ] || exit 1
 
 echo "velqor-host's CPU time over $((measure_ms / 1000)) s with the editor open (after $settle_ms ms settling), fraction of one core;"
 echo "floor: the same host without a window (silent $floor_silent, streaming noise $floor_noise); window: cpu - floor"
+echo "the host's own window at 1120x700 with nothing of the plug-in in it, silent: $host_window" \
+     "(floor + $(awk -v c="$host_window" -v f="$floor_silent" 'BEGIN { printf "%.3f", c - f }'))"
 printf '%-50s %-10s %-6s %-6s %s\n' "state" "size" "cpu" "floor" "window"
 for i in "${!states[@]}"; do
     name="${states[$i]%%|*}"

@@ -53,6 +53,8 @@ editor options (snapshot and interact):
   --size WxH           ask the editor for this size (default: the size it opens at)
   --editor closed      snapshot: do not open the editor; the loop runs, plays and measures all the
                        same, which gives the host's own load that a window's load is read against
+  --editor empty       snapshot: open the host's window as for the editor, but with nothing of the
+                       plug-in in it: what the host's own window costs
   --wait-ms N          let the editor run N milliseconds after opening and after the actions
                        (default 500)
   --play KIND          stream a generated signal of that kind (noise, impulse, silence, sine:HZ; or
@@ -153,6 +155,8 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
             cl.analyserRate = analyserRateNames.indexOf (value);
         else if (option == "--editor" && value == "closed")
             cl.editorClosed = true;
+        else if (option == "--editor" && value == "empty")
+            cl.editorEmpty = true;
         else if (option == "--set" && value.contains ("="))
             cl.settings.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
                                       value.fromFirstOccurrenceOf ("=", false, false).trim());
@@ -215,9 +219,9 @@ std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, juce
         error = "--state-out is for interact";
         return std::nullopt;
     }
-    if (cl.editorClosed && cl.command != "snapshot")
+    if ((cl.editorClosed || cl.editorEmpty) && cl.command != "snapshot")
     {
-        error = "--editor closed is for snapshot";
+        error = cl.editorClosed ? "--editor closed is for snapshot" : "--editor empty is for snapshot";
         return std::nullopt;
     }
     if (cl.command == "interact" && cl.actions.empty())

@@ -31,6 +31,7 @@ struct CommandLine
     int blockSize = 512;
     std::optional<juce::Rectangle<int>> editorSize; // snapshot and interact
     bool editorClosed = false;                       // snapshot: run and measure without the window
+    bool editorEmpty = false;                        // snapshot: the host's window with nothing of the plug-in
     int waitMs = 500;
     std::optional<juce::String> play;                // snapshot and interact: signal streamed meanwhile
     std::optional<int> measureMs;                    // snapshot and interact: CPU time measured over this long

@@ -11,6 +11,8 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
+static const char* const noDisplay = "no X display with the test extension (run under xvfb-run)";
+
 EditorWindow::EditorWindow (juce::AudioPluginInstance& instanceToShow) : instance (instanceToShow) {}
 
 EditorWindow::~EditorWindow()
@@ -29,7 +31,7 @@ bool EditorWindow::open (std::optional<juce::Rectangle<int>> size, juce::String&
 {
     if (! display.isOpen())
     {
-        error = "no X display with the test extension (run under xvfb-run)";
+        error = noDisplay;
         return false;
     }
     if (! instance.hasEditor())
@@ -44,7 +46,33 @@ bool EditorWindow::open (std::optional<juce::Rectangle<int>> size, juce::String&
         error = "the plug-in did not create its editor";
         return false;
     }
+    show (size);
+    return true;
+}
 
+bool EditorWindow::openEmpty (std::optional<juce::Rectangle<int>> size, juce::String& error)
+{
+    if (! display.isOpen())
+    {
+        error = noDisplay;
+        return false;
+    }
+    struct Empty final : juce::Component
+    {
+        Empty()
+        {
+            setOpaque (true);
+            setSize (1120, 700);
+        }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    };
+    editor = std::make_unique<Empty>();
+    show (size);
+    return true;
+}
+
+void EditorWindow::show (std::optional<juce::Rectangle<int>> size)
+{
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     editor->setVisible (true);
@@ -56,7 +84,6 @@ bool EditorWindow::open (std::optional<juce::Rectangle<int>> size, juce::String&
         editor->setSize (size->getWidth(), size->getHeight());
         run (50);
     }
-    return true;
 }
 
 void EditorWindow::run (int milliseconds) const

@@ -18,6 +18,9 @@ public:
 
     // Opens the editor at the screen's top-left corner, asking for `size` if given.
     bool open (std::optional<juce::Rectangle<int>> size, juce::String& error);
+    // Opens the same window with nothing of the plug-in in it, at `size` or the editor's usual
+    // size: what the host's own window costs, which an editor's cost is read against.
+    bool openEmpty (std::optional<juce::Rectangle<int>> size, juce::String& error);
 
     // Runs the message loop (timers, repaints, input) for this long.
     void run (int milliseconds) const;
@@ -42,7 +45,9 @@ public:
 private:
     juce::AudioPluginInstance& instance;
     XDisplay display;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    void show (std::optional<juce::Rectangle<int>> size);
+
+    std::unique_ptr<juce::Component> editor;
 };
 
 // Writes the window's picture as a PNG file.

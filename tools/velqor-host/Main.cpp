@@ -116,7 +116,7 @@ int showEditor (juce::AudioPluginInstance& instance, const CommandLine& cl)
     juce::String error;
     {
         EditorWindow window (instance);
-        bool done = cl.editorClosed || window.open (cl.editorSize, error);
+        bool done = cl.editorClosed || (cl.editorEmpty ? window.openEmpty (cl.editorSize, error) : window.open (cl.editorSize, error));
         std::unique_ptr<AudioFeed> feed;
         if (done && cl.play.has_value())
         {
