@@ -135,7 +135,7 @@ void EQEditor::timerCallback()
 void EQEditor::tick()
 {
     // Hosts keep closed plug-in windows alive, hidden: nothing is fed, analysed or painted then.
-    if (! isShowing())
+    if (! showing())
     {
         processor.analyzerFeed().active = false;
         processor.trackPublisher().setComparing (false);
@@ -152,6 +152,28 @@ void EQEditor::tick()
     if (tooltips.has_value() && ! isMouseOver (true))
         tooltips.reset();
     runTimerAt (pace.afterTick (moved));
+}
+
+// Component::isShowing() asks the window system whether the window is minimised: on X a round trip
+// that waits for the server's answer, on each tick. That is asked a few times a second; whether the
+// editor is visible and on the desktop, on every tick.
+bool EQEditor::showing()
+{
+    constexpr juce::uint32 kMinimisedAskedEveryMs = 250;
+    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return false;
+
+    const auto now = juce::Time::getMillisecondCounter();
+    if (! minimisedAskedMs.has_value() || now - *minimisedAskedMs >= kMinimisedAskedEveryMs)
+    {
+        minimisedAskedMs = now;
+        minimised = peer->isMinimised();
+    }
+    return ! minimised;
 }
 
 // Restarting a timer delays its next callback, so it is restarted only for another rate.

@@ -64,6 +64,7 @@ private:
     void drainFifo (AnalyzerFifo&, SpectrumAnalyzer&);
     void runTimerAt (int hz);
     void wake();
+    bool showing();
 
     // The editor holds the keyboard only while it needs keys: a band is selected (Delete,
     // Backspace, Escape), a value is being typed or a menu is open. `afterClick`: the framework
@@ -84,6 +85,8 @@ private:
     int ticksSinceFrame = 0;
     TickPace pace;
     bool modelMoved = false;
+    std::optional<juce::uint32> minimisedAskedMs;
+    bool minimised = false;
     // Only while the pointer is over the window: the tooltips' timer and the pointer polling it
     // starts wake the GUI thread ten to twenty times a second.
     std::optional<juce::TooltipWindow> tooltips;

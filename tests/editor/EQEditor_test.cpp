@@ -788,6 +788,26 @@ TEST (EditorRepaint, ANodeDragOrAHostChangeRepaintsAtOnceBetweenSpectrumFrames)
     rig.play (0.3f);
     EXPECT_TRUE (rig.tick().containsRectangle (rig.graphArea())) << "the host's change repaints on the next tick";
 }
+
+// Hosts keep closed windows alive: an editor that is hidden, or not on the desktop at all, neither
+// feeds nor analyses, and its timer only looks a few times a second for the window showing again.
+TEST (EditorPace, AnEditorOffTheScreenFeedsNothingAndOnlyPollsForShowingAgain)
+{
+    RepaintRig rig (2);
+    rig.play (0.3f);
+    rig.editor->refreshFromProcessor();
+    ASSERT_TRUE (rig.processor.analyzerFeed().active);
+    for (const bool visible : { true, false })
+    {
+        SCOPED_TRACE (visible ? "visible, without a window" : "hidden");
+        rig.editor->setVisible (visible);
+        rig.processor.analyzerFeed().active = true;
+        rig.editor->tick();
+        EXPECT_FALSE (rig.processor.analyzerFeed().active);
+        EXPECT_EQ (rig.editor->tickHz(), 4);
+    }
+}
+
 // What keeps the refresh at its full rate: a tick says whether anything moved. A still window's
 // ticks find nothing; audio, a meter still falling, the host's change of a band, of the range or
 // of the program each count, as long as they show.
