@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace velqor
@@ -381,9 +382,14 @@ void GraphView::drawOverlay (juce::Graphics& g)
         const int width = juce::jmax (1, juce::roundToInt (static_cast<float> (getWidth()) * scale));
         const int height = juce::jmax (1, juce::roundToInt (static_cast<float> (getHeight()) * scale));
         if (overlay.getWidth() != width || overlay.getHeight() != height)
+        {
             overlay = juce::Image (juce::Image::ARGB, width, height, true);
+            overlayTiles.clear();
+        }
         else
-            overlay.clear (overlay.getBounds());
+        {
+            clearOverlay();
+        }
 
         juce::Graphics image (overlay);
         image.addTransform (juce::AffineTransform::scale (scale));
@@ -407,12 +413,25 @@ void GraphView::drawOverlay (juce::Graphics& g)
     g.drawImageTransformed (overlay, juce::AffineTransform::scale (1.0f / scale));
 }
 
+// Only the tiles the last build filled hold a pixel: clearing them row by row clears the image, at
+// a fraction of what clearing it through a graphics context costs at large sizes (every frame of a
+// node drag rebuilds the overlay).
+void GraphView::clearOverlay()
+{
+    const juce::Image::BitmapData pixels (overlay, juce::Image::BitmapData::writeOnly);
+    for (const auto& tiles : overlayTiles)
+        for (int y = tiles.getY(); y < tiles.getBottom(); ++y)
+            std::memset (pixels.getPixelPointer (tiles.getX(), y), 0, static_cast<size_t> (tiles.getWidth() * pixels.pixelStride));
+    overlayTiles.clear();
+}
+
 // Most of the overlay is transparent: the band areas, the curves and the nodes cover a part of the
 // plot. Its tiles that hold a pixel, joined along each row of tiles, are the area a frame blends.
 void GraphView::findOverlayArea (float scale)
 {
     constexpr int tile = 32;
     overlayArea.clear();
+    overlayTiles.clear();
     const juce::Image::BitmapData pixels (overlay, juce::Image::BitmapData::readOnly);
     const int columns = (overlay.getWidth() + tile - 1) / tile;
     std::vector<bool> held (static_cast<size_t> (columns));
@@ -443,10 +462,9 @@ void GraphView::findOverlayArea (float scale)
             const int first = column;
             while (column < columns && held[static_cast<size_t> (column)])
                 ++column;
-            const juce::Rectangle<float> run (static_cast<float> (first * tile), static_cast<float> (top),
-                                              static_cast<float> (std::min (column * tile, overlay.getWidth()) - first * tile),
-                                              static_cast<float> (bottom - top));
-            overlayArea.add ((run / scale).getSmallestIntegerContainer());
+            const juce::Rectangle<int> run (first * tile, top, std::min (column * tile, overlay.getWidth()) - first * tile, bottom - top);
+            overlayTiles.push_back (run);
+            overlayArea.add ((run.toFloat() / scale).getSmallestIntegerContainer());
         }
     }
 }

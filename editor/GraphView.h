@@ -203,6 +203,8 @@ private:
     OverlayKey overlayKey;
     // The parts of the window the overlay's non-empty tiles cover: only they are blended on a frame.
     juce::RectangleList<int> overlayArea;
+    // The same tiles in the overlay's own pixels: all it holds, and all a rebuild has to clear.
+    std::vector<juce::Rectangle<int>> overlayTiles;
     juce::Path preSpectrumLine, postSpectrumLine, postSpectrumArea;
     juce::ColourGradient backgroundGradient, spectrumGradient;
     const juce::Font gridFont, numberFont, legendFont, soloFont, headlineFont, hintFont;
@@ -215,6 +217,7 @@ private:
     void drawBackdrop (juce::Graphics&);
     void drawOverlay (juce::Graphics&);
     void findOverlayArea (float scale);
+    void clearOverlay();
     void drawOutline (juce::Graphics&);
     float spectrumTop() const;
     void drawBandAreas (juce::Graphics&);

@@ -122,6 +122,46 @@ TEST (GraphView, CurvesAreComputedOnceAfterEachChangeAndNotOnOrdinaryRepaints)
     }
 }
 
+// The graph keeps what lies over the spectrum in an image of its own and rebuilds it only where it
+// held something: after bands move, grow, shrink or go, the picture is the one a new graph paints.
+TEST (GraphView, ChangedBandsLeaveNothingOfTheirEarlierPicture)
+{
+    GraphRig rig;
+    const int shelf = rig.control.addBand (FilterShape::LowShelf, 200.0, 12.0, 0.7);
+    const int bell = rig.control.addBand (FilterShape::Bell, 3000.0, -9.0, 2.0);
+    rig.model.selectBand (shelf);
+    rig.paint();
+
+    struct Step { const char* what; std::function<void (FakeBandControl&)> change; };
+    const Step steps[] {
+        { "the shelf turns to a cut", [&] (FakeBandControl& c) { c.setBandParameter (shelf, BandParam::gain, -12.0f); } },
+        { "the bell moves and narrows", [&] (FakeBandControl& c) { c.setBandParameter (bell, BandParam::freq, 300.0f); c.setBandParameter (bell, BandParam::q, 8.0f); } },
+        { "the shelf goes", [&] (FakeBandControl& c) { c.removeBand (shelf); } },
+    };
+    std::vector<const Step*> done;
+    for (const auto& step : steps)
+    {
+        step.change (rig.control);
+        done.push_back (&step);
+        const auto image = rig.paint();
+
+        GraphRig fresh;
+        fresh.control.addBand (FilterShape::LowShelf, 200.0, 12.0, 0.7);
+        fresh.control.addBand (FilterShape::Bell, 3000.0, -9.0, 2.0);
+        for (const auto* earlier : done)
+            earlier->change (fresh.control);
+        fresh.model.refresh();
+        fresh.model.selectBand (rig.model.selectedBand());
+        const auto expected = fresh.paint();
+
+        int differing = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                differing += image.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << step.what;
+    }
+}
+
 TEST (GraphView, BandWithANonFiniteValueIsNeitherDrawnNorRecomputedEveryFrame)
 {
     GraphRig rig;
