@@ -382,14 +382,9 @@ void GraphView::drawOverlay (juce::Graphics& g)
         const int width = juce::jmax (1, juce::roundToInt (static_cast<float> (getWidth()) * scale));
         const int height = juce::jmax (1, juce::roundToInt (static_cast<float> (getHeight()) * scale));
         if (overlay.getWidth() != width || overlay.getHeight() != height)
-        {
             overlay = juce::Image (juce::Image::ARGB, width, height, true);
-            overlayTiles.clear();
-        }
         else
-        {
             clearOverlay();
-        }
 
         juce::Graphics image (overlay);
         image.addTransform (juce::AffineTransform::scale (scale));
@@ -422,7 +417,6 @@ void GraphView::clearOverlay()
     for (const auto& tiles : overlayTiles)
         for (int y = tiles.getY(); y < tiles.getBottom(); ++y)
             std::memset (pixels.getPixelPointer (tiles.getX(), y), 0, static_cast<size_t> (tiles.getWidth() * pixels.pixelStride));
-    overlayTiles.clear();
 }
 
 // Most of the overlay is transparent: the band areas, the curves and the nodes cover a part of the

@@ -203,7 +203,8 @@ private:
     OverlayKey overlayKey;
     // The parts of the window the overlay's non-empty tiles cover: only they are blended on a frame.
     juce::RectangleList<int> overlayArea;
-    // The same tiles in the overlay's own pixels: all it holds, and all a rebuild has to clear.
+    // The same tiles in the overlay's own pixels, as the last build found them: all it holds, and
+    // all the next build has to clear.
     std::vector<juce::Rectangle<int>> overlayTiles;
     juce::Path preSpectrumLine, postSpectrumLine, postSpectrumArea;
     juce::ColourGradient backgroundGradient, spectrumGradient;
