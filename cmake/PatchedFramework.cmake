@@ -92,14 +92,16 @@ velqor_patch_framework(
     INCLUDE_DIR juce_audio_plugin_client/VST3)
 
 # The X11 window peer paints from a timer only while repaints are owed, and clears nothing under
-# an opaque window. Opaque images are copied into ARGB ones (the peer's) four pixels at a time; the
-# module's header is copied too, so that the unit includes the patched renderer through it.
+# an opaque window. Opaque images are copied into ARGB ones (the peer's) four pixels at a time, and
+# ARGB images blended into them four at a time; the module's header is copied too, so that the unit
+# includes the patched renderer through it.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     velqor_patch_framework(
         TARGET juce_graphics
         UNIT juce_graphics/juce_graphics.cpp
         FILES juce_graphics/juce_graphics.h juce_graphics/native/juce_RenderingHelpers.h
         PATCH "${PROJECT_SOURCE_DIR}/cmake/patches/juce-opaque-image-copy.patch"
+              "${PROJECT_SOURCE_DIR}/cmake/patches/juce-image-blend-rows.patch"
         INCLUDE_DIR juce_graphics)
     velqor_patch_framework(
         TARGET juce_gui_basics
