@@ -54,7 +54,7 @@ EQEditor::EQEditor (EQProcessor& p)
     processor.analyzerFeed().active = settings.analyzerMode > 0;
 
     refreshFromProcessor();
-    startTimerHz (TickPace::kFastHz);
+    frameTimer.startHz (TickPace::kFastHz);
 }
 
 EQEditor::~EQEditor()
@@ -64,7 +64,7 @@ EQEditor::~EQEditor()
     processor.analyzerFeed().active = false;
     processor.trackPublisher().setComparing (false);
     processor.setSoloBand (-1);
-    stopTimer();
+    frameTimer.stop();
 
     // A menu answered later must not reach this editor, and no menu may keep drawing with the theme.
     juce::PopupMenu::dismissAllActiveMenus();
@@ -127,11 +127,6 @@ bool EQEditor::keyPressed (const juce::KeyPress& key)
     return hostx11::forward (*this, key);
 }
 
-void EQEditor::timerCallback()
-{
-    tick();
-}
-
 void EQEditor::tick()
 {
     // Hosts keep closed plug-in windows alive, hidden: nothing is fed, analysed or painted then.
@@ -179,8 +174,8 @@ bool EQEditor::showing()
 // Restarting a timer delays its next callback, so it is restarted only for another rate.
 void EQEditor::runTimerAt (int hz)
 {
-    if (getTimerInterval() != 1000 / hz)
-        startTimerHz (hz);
+    if (frameTimer.intervalMs() != 1000 / hz)
+        frameTimer.startHz (hz);
 }
 
 void EQEditor::wake()
@@ -188,7 +183,7 @@ void EQEditor::wake()
     if (! tooltips.has_value())
         tooltips.emplace (this, 600);
     pace.wake();
-    if (isTimerRunning() && isShowing())
+    if (frameTimer.intervalMs() > 0 && isShowing())
         runTimerAt (pace.hz());
 }
 

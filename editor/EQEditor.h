@@ -2,6 +2,7 @@
 
 #include "editor/BandPanel.h"
 #include "editor/EditorModel.h"
+#include "editor/FrameTimer.h"
 #include "editor/GraphView.h"
 #include "editor/OtherTracks.h"
 #include "editor/SpectrumAnalyzer.h"
@@ -23,7 +24,6 @@ class EQProcessor;
 // wires them together and runs the 60 Hz refresh, of which the spectrum takes the frames of the
 // display rate; the refresh slows down while nothing moves (TickPace). Message thread only.
 class EQEditor : public juce::AudioProcessorEditor,
-                 private juce::Timer,
                  private EditorModel::Listener
 {
 public:
@@ -48,7 +48,7 @@ public:
     // What the timer does: the refresh while the window shows, then the pace of the next ticks.
     void tick();
     // The refresh timer's rate now.
-    int tickHz() const noexcept { return isTimerRunning() ? 1000 / getTimerInterval() : 0; }
+    int tickHz() const noexcept { return frameTimer.intervalMs() > 0 ? 1000 / frameTimer.intervalMs() : 0; }
 
     EditorModel& model() noexcept { return editorModel; }
     TopBar& topBar() noexcept { return bar; }
@@ -59,7 +59,6 @@ public:
     OtherTracks& otherTracks() noexcept { return others; }
 
 private:
-    void timerCallback() override;
     void modelChanged (const ModelChange&) override;
     void drainFifo (AnalyzerFifo&, SpectrumAnalyzer&);
     void runTimerAt (int hz);
@@ -90,6 +89,8 @@ private:
     // Only while the pointer is over the window: the tooltips' timer and the pointer polling it
     // starts wake the GUI thread ten to twenty times a second.
     std::optional<juce::TooltipWindow> tooltips;
+    // Last, so that it stops before anything a tick uses goes.
+    FrameTimer frameTimer { [this] { tick(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQEditor)
 };
