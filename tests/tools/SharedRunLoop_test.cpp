@@ -65,11 +65,13 @@ TEST_P (SharedRunLoop, ClosingOneWindowLeavesTheOthersRunning)
 // Windows where nothing changes wake the plug-in through the shared loop only for the editor's slow
 // idle refresh (10 Hz each): the window peers paint from a timer that runs only while paints are
 // owed, where it used to run at the display's rate (100 Hz on a virtual display) for each window.
+// The refresh and the peers' timers run from descriptors in the loop, so the framework's timer
+// thread (the plug-in's only thread of that name here) wakes only for its own slow timers.
 TEST (SharedRunLoopAtRest, IdleWindowsLeaveTheLoopAlmostAtRest)
 {
     // Long enough to settle: the first paints, the refresh slowing down, the peers' repaint images
     // released after a few seconds unused.
-    const auto run = runTestHost ("new A; new B; open A; open B; park; wait 5000; loop; wait 2000; loop");
+    const auto run = runTestHost ("new A; new B; open A; open B; park; wait 5000; loop; threads; wait 2000; loop; threads");
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     const auto loops = hostFields (run.output, "loop");
@@ -80,6 +82,13 @@ TEST (SharedRunLoopAtRest, IdleWindowsLeaveTheLoopAlmostAtRest)
     // About 40 over the 2 s; peer timers at the display's rate would add 200 or more.
     EXPECT_GT (calls, 0) << "the editors' refresh never ran";
     EXPECT_LT (calls, 100) << run.output;
+
+    const auto threads = hostFields (run.output, "threads");
+    ASSERT_EQ (threads.size(), 2) << run.output;
+    const auto timerThreadSleeps = [] (const juce::String& threadList)
+    { return threadList.fromFirstOccurrenceOf ("JUCE Timer=", false, false).getIntValue(); };
+    // About 80 over the 2 s; the refresh on the framework's timers made it about 250.
+    EXPECT_LT (timerThreadSleeps (threads[1]) - timerThreadSleeps (threads[0]), 150) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P (CloseOrders, SharedRunLoop, testing::Values ("removed-first", "frame-first"),

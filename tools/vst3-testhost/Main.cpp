@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -60,6 +61,8 @@ Needs an X display with the test extension (run under xvfb-run).
   restarts NAME         print the restart requests and the re-activations they caused
   tail NAME             print the tail the processor reports, in samples
   loop                  print what the run loop holds, and how often it has called the handlers
+  threads               print how often the process's threads have gone to sleep so far, summed by
+                        thread name (each sleep is a wake-up to come)
   delete NAME           close the window (removed-first) and release the instance
   wait MS               run the loop for MS milliseconds
 )";
@@ -112,6 +115,26 @@ std::pair<int, int> readPair (const std::string& text, char separator)
     if (parts.size() != 2)
         throw StepError { "expected two numbers separated by '" + std::string (1, separator) + "': " + text };
     return { readNumber<int> (parts[0]), readNumber<int> (parts[1]) };
+}
+
+// "name=count, ..." of the voluntary context switches of the process's threads, by thread name.
+std::string threadSleeps()
+{
+    std::map<std::string, long> sleeps;
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream commFile (task.path() / "comm"), statusFile (task.path() / "status");
+        std::string name, line;
+        std::getline (commFile, name);
+        while (std::getline (statusFile, line))
+            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                sleeps[name] += std::stol (line.substr (line.find (':') + 1));
+    }
+
+    std::string text;
+    for (const auto& [name, count] : sleeps)
+        text += (text.empty() ? "" : ", ") + name + "=" + std::to_string (count);
+    return text;
 }
 
 std::string describe (Size size) { return std::to_string (size.width) + "x" + std::to_string (size.height); }
@@ -170,6 +193,8 @@ public:
         else if (verb == "loop")
             std::cout << "loop: " << runLoop->descriptorCount() << " descriptors, " << runLoop->timerCount() << " timers, "
                       << runLoop->handlerCallCount() << " handler calls\n";
+        else if (verb == "threads")
+            std::cout << "threads: " << threadSleeps() << "\n";
         else if (verb == "new")
             newInstance (name);
         else
