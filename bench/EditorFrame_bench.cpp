@@ -21,8 +21,9 @@ namespace velqor
 // the legend), one selected, the analyser showing both spectra at 16384 points, fed with noise
 // through the processor's FIFOs at the rate a 60 Hz tick sees at 48 kHz. Each iteration times an
 // ordinary frame (tick, then a repaint from the cached curves) and a frame after a band changed
-// (tick, then a repaint that recomputes the curves). Feeding the processor is not timed. A second
-// run makes the five Bells dynamic, their thresholds where the noise keeps their gains moving, so
+// (tick, then a repaint that recomputes the curves). The ordinary frame is also painted the way a
+// window paints it: only the areas the tick asked to repaint, into the picture it keeps. Feeding
+// the processor is not timed. A second run makes the five Bells dynamic, their thresholds where the noise keeps their gains moving, so
 // that each frame also follows and draws their live gains. A third shows three other tracks, chosen
 // in the analyser menu, whose instances publish noise-like levels that mask this track's.
 
@@ -44,6 +45,17 @@ struct Size
 constexpr std::array<Size, 5> sizes { { { 1120, 700, 4.0, false }, { 2400, 1600, 12.0, false }, { 1120, 700, 4.0, true },
                                         { 2400, 1600, 12.0, true }, { 1120, 700, 4.0, false, 3 } } };
 constexpr double recomputeTargetMs = 3.0; // what a recomputing repaint may add to an ordinary one
+
+// Records the areas the editor asks to repaint, as a window would receive them.
+struct RepaintLog : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas.add (juce::Rectangle<int> (0, 0, 100000, 100000)); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> areas;
+};
 
 // A processor with twelve bands in use and an editor on it, sized and ready to paint.
 class EditorRig
@@ -98,6 +110,9 @@ public:
             editor->otherTracks().toggle (others.back()->getId());
         }
         image = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        kept = image.createCopy();
+        editor->setVisible (true); // an editor out of sight asks for no repaints
+        editor->setCachedComponentImage (log); // the editor owns it
     }
 
     // One tick's worth of audio through the processor, which feeds both FIFOs.
@@ -133,7 +148,18 @@ public:
         processor.setBandParameter (changingBand, BandParam::gain, gainUp ? 4.5f : 4.0f);
     }
 
-    void tick() { editor->refreshFromProcessor(); }
+    void tick()
+    {
+        log->areas.clear();
+        editor->refreshFromProcessor();
+    }
+
+    void paintAskedAreas()
+    {
+        const auto context = editor->getLookAndFeel().createGraphicsContext (kept, {}, log->areas);
+        juce::Graphics g (*context);
+        editor->paintEntireComponent (g, true);
+    }
 
     void paint()
     {
@@ -151,14 +177,15 @@ private:
     juce::AudioBuffer<float> noise { 2, 64 * samplesPerTick };
     juce::AudioBuffer<float> block { 2, samplesPerTick };
     juce::MidiBuffer midi;
-    juce::Image image;
+    juce::Image image, kept;
+    RepaintLog* log = new RepaintLog();
     std::vector<std::unique_ptr<TrackCatalogue>> others;
     juce::Random random { 7 };
     int position = 0;
     bool gainUp = false;
 };
 
-enum Phase { ordinaryTick, ordinaryPaint, changedTick, recomputingPaint, numPhases };
+enum Phase { ordinaryTick, ordinaryPaint, askedAreasPaint, changedTick, recomputingPaint, numPhases };
 
 struct Figures
 {
@@ -189,6 +216,7 @@ void measureFrames (benchmark::State& state, const Size& size, Figures& figures)
         if (frame % 2 == 1)
             rig.changeBand();
         rig.tick();
+        rig.paintAskedAreas();
         rig.paint();
     }
 
@@ -197,6 +225,7 @@ void measureFrames (benchmark::State& state, const Size& size, Figures& figures)
     {
         rig.feed();
         seconds[ordinaryTick].push_back (timeSeconds ([&] { rig.tick(); }));
+        seconds[askedAreasPaint].push_back (timeSeconds ([&] { rig.paintAskedAreas(); }));
         seconds[ordinaryPaint].push_back (timeSeconds ([&] { rig.paint(); }));
 
         rig.feed();
@@ -207,7 +236,7 @@ void measureFrames (benchmark::State& state, const Size& size, Figures& figures)
         state.SetIterationTime (seconds[ordinaryTick].back() + seconds[ordinaryPaint].back());
     }
 
-    static constexpr std::array<const char*, numPhases> counterNames { "tick_ms", "paint_ms", "changed_tick_ms", "recompute_paint_ms" };
+    static constexpr std::array<const char*, numPhases> counterNames { "tick_ms", "paint_ms", "asked_areas_ms", "changed_tick_ms", "recompute_paint_ms" };
     for (int p = 0; p < numPhases; ++p)
     {
         figures.medianMs[static_cast<size_t> (p)] = percentileMs (seconds[static_cast<size_t> (p)], 0.5);
@@ -227,8 +256,8 @@ const char* verdict (double value, double target) { return value <= target ? "me
 void printSummary (const std::map<std::string, Figures>& results)
 {
     std::printf ("\nEditor frame, %d frames per size, ms: median (tenth percentile in brackets)\n", measuredFrames);
-    std::printf ("%-18s %15s %15s %15s %8s %8s | %15s %15s %8s %8s\n", "size", "tick", "repaint", "tick+repaint",
-                 "target", "", "changed tick", "recomputing", "+ extra", "target");
+    std::printf ("%-18s %15s %15s %15s %8s %8s | %15s | %15s %15s %8s %8s\n", "size", "tick", "repaint", "tick+repaint",
+                 "target", "", "asked areas", "changed tick", "recomputing", "+ extra", "target");
     for (const auto& size : sizes)
     {
         const auto name = sizeName (size);
@@ -241,13 +270,14 @@ void printSummary (const std::map<std::string, Figures>& results)
         const auto cell = [] (double median, double decile) { return juce::String (median, 2) + " (" + juce::String (decile, 2) + ")"; };
         const double frame = m[ordinaryTick] + m[ordinaryPaint];
         const double extra = m[recomputingPaint] - m[ordinaryPaint];
-        std::printf ("%-18s %15s %15s %15s %8.1f %8s | %15s %15s %8.2f %8.1f %s\n", name.c_str(),
+        std::printf ("%-18s %15s %15s %15s %8.1f %8s | %15s | %15s %15s %8.2f %8.1f %s\n", name.c_str(),
                      cell (m[ordinaryTick], d[ordinaryTick]).toRawUTF8(), cell (m[ordinaryPaint], d[ordinaryPaint]).toRawUTF8(),
                      cell (frame, d[ordinaryTick] + d[ordinaryPaint]).toRawUTF8(), size.frameTargetMs, verdict (frame, size.frameTargetMs),
-                     cell (m[changedTick], d[changedTick]).toRawUTF8(), cell (m[recomputingPaint], d[recomputingPaint]).toRawUTF8(),
+                     cell (m[askedAreasPaint], d[askedAreasPaint]).toRawUTF8(), cell (m[changedTick], d[changedTick]).toRawUTF8(), cell (m[recomputingPaint], d[recomputingPaint]).toRawUTF8(),
                      extra, recomputeTargetMs, verdict (extra, recomputeTargetMs));
     }
-    std::printf ("Targets: tick + ordinary repaint, and what a repaint that recomputes the curves adds to an ordinary one.\n");
+    std::printf ("Targets: tick + ordinary repaint (the whole editor), and what a repaint that recomputes the curves adds to an\n"
+                 "ordinary one. Asked areas: the ordinary repaint as a window makes it, of the areas the tick asked for.\n");
 }
 } // namespace
 } // namespace velqor

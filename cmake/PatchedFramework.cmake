@@ -91,10 +91,11 @@ velqor_patch_framework(
           "${PROJECT_SOURCE_DIR}/cmake/patches/juce-linux-plugin-message-thread.patch"
     INCLUDE_DIR juce_audio_plugin_client/VST3)
 
-# The X11 window peer paints from a timer only while repaints are owed, and clears nothing under
-# an opaque window. Opaque images are copied into ARGB ones (the peer's) four pixels at a time, and
-# ARGB images blended into them four at a time; the module's header is copied too, so that the unit
-# includes the patched renderer through it.
+# The X11 window peer paints from a timer only while repaints are owed, clears nothing under an
+# opaque window, and keeps the window's pixels between paints to put what changed in few requests.
+# Opaque images are copied into ARGB ones (the peer's) four pixels at a time, and ARGB images
+# blended into them four at a time; the module's header is copied too, so that the unit includes
+# the patched renderer through it.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     velqor_patch_framework(
         TARGET juce_graphics
@@ -108,6 +109,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         UNIT juce_gui_basics/juce_gui_basics.cpp
         FILES juce_gui_basics/native/juce_linux_Windowing.cpp juce_gui_basics/windows/juce_VBlankAttachement.cpp
         PATCH "${PROJECT_SOURCE_DIR}/cmake/patches/juce-linux-idle-peer.patch"
+              "${PROJECT_SOURCE_DIR}/cmake/patches/juce-linux-peer-kept-image.patch"
         INCLUDE_DIR juce_gui_basics)
 endif()
 

@@ -3,6 +3,8 @@
 #include "editor/GraphGeometry.h"
 #include "editor/OtherTracks.h"
 #include "editor/SpectrumAnalyzer.h"
+#include "editor/SpectrumPixels.h"
+#include "editor/SpectrumStrips.h"
 #include "theme/Fonts.h"
 #include "theme/Palette.h"
 
@@ -20,6 +22,9 @@ namespace
 {
 constexpr float kCornerSize = 10.0f;
 constexpr float kCurveOverhang = 4.0f;   // curves may leave the plot by this much, no more
+// How far a spectrum line's pixels reach above and below its points: half its width, and the
+// edge's smoothing (SpectrumPixels.h).
+constexpr float kLineReach = 2.0f;
 const juce::Colour kLitNumberColour { 0xff0d1014 };
 
 // The renderer works a gradient out pixel by pixel; one that runs straight down has a single
@@ -50,6 +55,20 @@ void fillWithVerticalGradient (juce::Graphics& g, const juce::Path& area, const 
         g.fillRect (clip.getX(), y, clip.getWidth(), end - y);
         y = end;
     }
+}
+
+// Draws the part of an image in the context's physical pixels that the clip holds. The renderer
+// cuts an image it draws along the clip over the image's whole height; the part alone keeps that to
+// the clip's rows.
+void drawImagePart (juce::Graphics& g, const juce::Image& image)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto part = (g.getClipBounds().toFloat() * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());
+    if (part.isEmpty())
+        return;
+    g.setColour (juce::Colours::black);
+    g.drawImageTransformed (image.getClippedImage (part),
+                            juce::AffineTransform::translation (static_cast<float> (part.getX()), static_cast<float> (part.getY())).scaled (1.0f / scale));
 }
 
 std::array<juce::String, kNumBands> makeNumberTexts()
@@ -147,7 +166,7 @@ bool GraphView::refresh (bool spectrumMoved, bool otherTracksMoved)
     {
         repaint();
     }
-    else if (spectrumMoved || otherTracksMoved)
+    else if ((spectrumMoved || otherTracksMoved) && ! repaintSpectrumStrips())
     {
         // Only the part of the plot the spectrum covers now or covered before.
         const float top = spectrumTop();
@@ -155,10 +174,64 @@ bool GraphView::refresh (bool spectrumMoved, bool otherTracksMoved)
         repaint (juce::Rectangle<float> (plotArea.getX(), from, plotArea.getWidth(), plotArea.getBottom() - from).getSmallestIntegerContainer());
     }
     drawnSpectrumTop = spectrumTop();
+    lineRows (postAnalyzer, mode > 0, shownPostRows);
+    lineRows (preAnalyzer, mode == 2, shownPreRows);
+    shownRowsPlot = plotArea;
     drawnRange = range;
     drawnMode = mode;
     drawnRate = rate;
     return settingChanged || spectrumMoved || otherTracksMoved;
+}
+
+// The row each point of an analyser's line is drawn at; a line not drawn lies below the plot, out
+// of sight, where its fill has no height (a line on the floor still shows).
+void GraphView::lineRows (const SpectrumAnalyzer& analyzer, bool shown, std::vector<float>& rows) const
+{
+    rows.resize (analyzer.displayDb.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = shown && analyzer.hasSignal ? spectrumY (plotArea, analyzer.displayDb[i]) : plotArea.getBottom() + 2.0f * kLineReach;
+}
+
+// A frame where only the spectrum moved repaints the strips around its lines' old and new places.
+// Anything else drawn over the spectrum that moves with it (other tracks, live gains) takes the
+// whole area instead, as does a frame whose lines cannot be compared with the last one's.
+bool GraphView::repaintSpectrumStrips()
+{
+    const bool othersShown = otherTracks != nullptr && otherTracks->isComparing();
+    const bool liveGainsShown = std::any_of (liveOffsetDb.begin(), liveOffsetDb.end(), [] (float offset) { return offset != 0.0f; });
+    if (othersShown || liveGainsShown || shownRowsPlot != plotArea)
+        return false;
+
+    const int mode = settings.analyzerMode;
+    lineRows (postAnalyzer, mode > 0, nowPostRows);
+    lineRows (preAnalyzer, mode == 2, nowPreRows);
+    if (nowPostRows.size() != shownPostRows.size() || nowPreRows.size() != shownPreRows.size())
+        return false;
+
+    // Strips asked for while nothing paints (a hidden window) are dropped for the whole area.
+    if (spectrumStrips.size() > 1024)
+    {
+        spectrumStrips.clear();
+        return false;
+    }
+
+    const auto plot = plotArea.getSmallestIntegerContainer();
+    graph::StripLayout layout;
+    layout.left = plot.getX();
+    layout.right = plot.getRight();
+    layout.top = plot.getY();
+    layout.bottom = plot.getBottom();
+    layout.reach = kLineReach;
+    const auto before = spectrumStrips.size();
+    for (const auto& line : { graph::LineRows { shownPostRows, nowPostRows }, graph::LineRows { shownPreRows, nowPreRows } })
+    {
+        layout.step = plotArea.getWidth() / static_cast<float> (std::max<size_t> (1, line.now.size()));
+        layout.firstX = plotArea.getX() + 0.5f * layout.step;
+        graph::appendChangedStrips (spectrumStrips, line, layout);
+    }
+    for (auto i = before; i < spectrumStrips.size(); ++i)
+        repaint (spectrumStrips[i]);
+    return true;
 }
 
 float GraphView::spectrumTop() const
@@ -341,13 +414,48 @@ void GraphView::paint (juce::Graphics& g)
         return;
     }
 
-    // A frame of a moving spectrum: the backdrop, the spectrum, the overlay of everything else,
-    // the readout. Clipping to rectangles keeps each of them a plain fill or copy.
-    drawBackdrop (g);
+    // A paint of the spectrum's strips alone paints each strip by itself: one rectangle per
+    // drawing keeps them plain copies and fills, where the strips together would make every
+    // drawing cut its area along all of them.
+    const auto clip = g.getClipBounds();
+    if (paintsOnlyStrips (g))
+    {
+        for (const auto& strip : spectrumStrips)
+        {
+            if (const auto area = strip.getIntersection (clip); ! area.isEmpty())
+            {
+                juce::Graphics::ScopedSaveState clipped (g);
+                g.reduceClipRegion (area);
+                paintPlot (g);
+            }
+        }
+    }
+    else
+    {
+        paintPlot (g);
+    }
+    spectrumStrips.clear();
+}
+
+// True when everything the context paints lies in the spectrum's strips.
+bool GraphView::paintsOnlyStrips (juce::Graphics& g) const
+{
+    if (spectrumStrips.empty())
+        return false;
+    juce::RectangleList<int> rest (g.getClipBounds());
+    for (const auto& strip : spectrumStrips)
+        rest.subtract (strip);
+    return std::none_of (rest.begin(), rest.end(), [&g] (const juce::Rectangle<int>& part) { return g.clipRegionIntersects (part); });
+}
+
+// The plot within the context's clip: the backdrop, the spectrum, the overlay of everything else,
+// the readout. Clipping to rectangles keeps each of them a plain fill or copy.
+void GraphView::paintPlot (juce::Graphics& g)
+{
+    drawBackdropAndSpectra (g);
     {
         juce::Graphics::ScopedSaveState clipped (g);
         g.reduceClipRegion (spectrumClip);
-        drawAnalyzer (g);
         drawOtherTracks (g);
     }
     updateCurves();
@@ -402,10 +510,8 @@ void GraphView::drawOverlay (juce::Graphics& g)
     }
 
     juce::Graphics::ScopedSaveState clipped (g);
-    if (! g.reduceClipRegion (overlayArea))
-        return;
-    g.setColour (juce::Colours::black);
-    g.drawImageTransformed (overlay, juce::AffineTransform::scale (1.0f / scale));
+    if (g.reduceClipRegion (overlayArea))
+        drawImagePart (g, overlay);
 }
 
 // Only the tiles the last build filled hold a pixel: clearing them row by row clears the image, at
@@ -472,9 +578,47 @@ void GraphView::drawBackground (juce::Graphics& g)
     g.fillRoundedRectangle (plotArea, kCornerSize);
 }
 
-void GraphView::drawBackdrop (juce::Graphics& g)
+// The backdrop and, with the analyser showing, the spectra over it, for the context's clip.
+void GraphView::drawBackdropAndSpectra (juce::Graphics& g)
 {
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    updateBackdrops (scale);
+
+    const int mode = settings.analyzerMode.load();
+    const auto line = [&] (const SpectrumAnalyzer& analyzer, bool shown, std::vector<float>& rows, float width, juce::Colour colour)
+    {
+        graph::SpectrumLine drawn;
+        if (! shown || ! analyzer.hasSignal || analyzer.displayDb.size() < 2)
+            return drawn;
+        rows.resize (analyzer.displayDb.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = spectrumY (plotArea, analyzer.displayDb[i]) * scale;
+        drawn.rows = &rows;
+        drawn.step = plotArea.getWidth() / static_cast<float> (rows.size()) * scale;
+        drawn.firstX = plotArea.getX() * scale + 0.5f * drawn.step;
+        drawn.width = width * scale;
+        drawn.colour = colour;
+        return drawn;
+    };
+    const auto pre = line (preAnalyzer, mode == 2, prePixelRows, 1.0f, juce::Colours::white.withAlpha (0.22f));
+    const auto post = line (postAnalyzer, mode > 0, postPixelRows, 1.1f, theme::spectrum.withAlpha (0.55f));
+    if (! pre.drawn() && ! post.drawn())
+    {
+        drawImagePart (g, backdrop);
+        return;
+    }
+
+    if (spectrumFrame.getBounds() != backdrop.getBounds())
+        spectrumFrame = juce::Image (juce::Image::RGB, backdrop.getWidth(), backdrop.getHeight(), false);
+    const graph::SpectrumBounds shows { (spectrumClip.getBounds().toFloat() * scale).getSmallestIntegerContainer(),
+                                        static_cast<int> (std::ceil (kCornerSize * scale)) };
+    graph::composeSpectrum (spectrumFrame, backdrop, filledBackdrop, (g.getClipBounds().toFloat() * scale).getSmallestIntegerContainer(),
+                            shows, pre, post);
+    drawImagePart (g, spectrumFrame);
+}
+
+void GraphView::updateBackdrops (float scale)
+{
     const double range = displayRangeDb();
 
     if (backdrop.isNull() || plotArea != backdropPlot || range != backdropRange || scale != backdropScale)
@@ -498,9 +642,6 @@ void GraphView::drawBackdrop (juce::Graphics& g)
         plot.addRectangle (plotArea);
         fillWithVerticalGradient (filled, plot, spectrumGradient);
     }
-
-    g.setColour (juce::Colours::black);
-    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
 }
 
 void GraphView::drawGrid (juce::Graphics& g)
@@ -799,69 +940,4 @@ void GraphView::drawEmptyState (juce::Graphics& g)
 }
 
 //==============================================================================
-void GraphView::drawAnalyzer (juce::Graphics& g)
-{
-    const int mode = settings.analyzerMode.load();
-    if (mode <= 0)
-        return;
-
-    if (mode == 2 && preAnalyzer.hasSignal)
-    {
-        fillAnalyzerPath (preSpectrumLine, preAnalyzer.displayDb, false);
-        g.setColour (juce::Colours::white.withAlpha (0.22f));
-        g.strokePath (preSpectrumLine, juce::PathStrokeType (1.0f));
-    }
-
-    if (postAnalyzer.hasSignal)
-    {
-        fillAnalyzerPath (postSpectrumArea, postAnalyzer.displayDb, true);
-        fillAnalyzerPath (postSpectrumLine, postAnalyzer.displayDb, false);
-        {
-            juce::Graphics::ScopedSaveState clipped (g);
-            g.reduceClipRegion (postSpectrumArea);
-            g.setColour (juce::Colours::black);
-            g.drawImageTransformed (filledBackdrop, juce::AffineTransform::scale (1.0f / g.getInternalContext().getPhysicalPixelScaleFactor()));
-        }
-        g.setColour (theme::spectrum.withAlpha (0.55f));
-        g.strokePath (postSpectrumLine, juce::PathStrokeType (1.1f));
-    }
-}
-
-juce::Path GraphView::analyzerPath (const std::vector<float>& values, bool closed) const
-{
-    juce::Path path;
-    fillAnalyzerPath (path, values, closed);
-    return path;
-}
-
-// Refills path in place: the graph keeps its analyser paths and reuses their storage every frame.
-void GraphView::fillAnalyzerPath (juce::Path& path, const std::vector<float>& values, bool closed) const
-{
-    path.clear();
-    const auto count = values.size();
-    if (count < 2)
-        return;
-
-    path.preallocateSpace (static_cast<int> (count) * 3 + 8);
-    const float step = plotArea.getWidth() / static_cast<float> (count);
-
-    if (closed)
-        path.startNewSubPath (plotArea.getX(), plotArea.getBottom());
-
-    for (size_t i = 0; i < count; ++i)
-    {
-        const float x = plotArea.getX() + (static_cast<float> (i) + 0.5f) * step;
-        const float y = spectrumY (plotArea, values[i]);
-        if (i == 0 && ! closed)
-            path.startNewSubPath (x, y);
-        else
-            path.lineTo (x, y);
-    }
-
-    if (closed)
-    {
-        path.lineTo (plotArea.getRight(), plotArea.getBottom());
-        path.closeSubPath();
-    }
-}
 } // namespace velqor

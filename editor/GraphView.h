@@ -78,10 +78,6 @@ public:
     // How many times the curves were computed since construction.
     int getCurveComputationCount() const noexcept { return curveComputations; }
     void drawGrid (juce::Graphics&);
-    // Draws the spectra over the backdrop; the post fill comes from the filled backdrop that
-    // drawBackdrop keeps, so the backdrop is drawn first.
-    void drawAnalyzer (juce::Graphics&);
-    juce::Path analyzerPath (const std::vector<float>& values, bool closed) const;
 
     // Mouse editing helpers, in GraphInteraction.cpp.
     int bandAt (juce::Point<float> position) const;
@@ -206,7 +202,14 @@ private:
     // The same tiles in the overlay's own pixels, as the last build found them: all it holds, and
     // all the next build has to clear.
     std::vector<juce::Rectangle<int>> overlayTiles;
-    juce::Path preSpectrumLine, postSpectrumLine, postSpectrumArea;
+    // The spectra drawn over the backdrop, and their lines' rows in its pixels (SpectrumPixels.h).
+    juce::Image spectrumFrame;
+    std::vector<float> prePixelRows, postPixelRows;
+    // The rows the spectrum's lines were at on the last refresh (post, pre) in that refresh's plot,
+    // the same for this one, and the strips repaints asked for since the last paint.
+    std::vector<float> shownPostRows, shownPreRows, nowPostRows, nowPreRows;
+    juce::Rectangle<float> shownRowsPlot;
+    std::vector<juce::Rectangle<int>> spectrumStrips;
     juce::ColourGradient backgroundGradient, spectrumGradient;
     const juce::Font gridFont, numberFont, legendFont, soloFont, headlineFont, hintFont;
     const std::array<juce::String, 10> frequencyTexts;
@@ -215,7 +218,8 @@ private:
 
     void modelChanged (const ModelChange&) override;
     void drawBackground (juce::Graphics&);
-    void drawBackdrop (juce::Graphics&);
+    void drawBackdropAndSpectra (juce::Graphics&);
+    void updateBackdrops (float scale);
     void drawOverlay (juce::Graphics&);
     void findOverlayArea (float scale);
     void clearOverlay();
@@ -229,7 +233,10 @@ private:
     void drawLiveGains (juce::Graphics&);
     void buildLiveCurves();
     void drawEmptyState (juce::Graphics&);
-    void fillAnalyzerPath (juce::Path&, const std::vector<float>& values, bool closed) const;
+    void lineRows (const SpectrumAnalyzer&, bool shown, std::vector<float>& rows) const;
+    bool repaintSpectrumStrips();
+    bool paintsOnlyStrips (juce::Graphics&) const;
+    void paintPlot (juce::Graphics&);
     // Appends a curve through the levels from column `first` to before `end`, one point per column.
     void buildLevelPath (juce::Path&, const std::vector<double>& levels, size_t first = 0, size_t end = SIZE_MAX);
     float curveY (double db) const;

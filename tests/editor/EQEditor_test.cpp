@@ -710,10 +710,19 @@ TEST (EditorRepaint, AMovingDynamicBandRepaintsOnTheDisplayRatesFramesAndARestin
     }
 }
 
-// Over one second of ticks on noise, the spectrum's area is repainted on the frames of the display
-// rate: the part of the plot it covers, its whole width, down to the floor.
-TEST (EditorRepaint, AMovingSpectrumRepaintsItsAreaAtTheDisplayRate)
+// Over one second of ticks on noise, the spectrum is repainted on the frames of the display rate,
+// in strips around its lines' old and new places: a fraction of the plot between its highest
+// point and the floor, which a frame repainted whole before.
+TEST (EditorRepaint, AMovingSpectrumRepaintsStripsAroundItsLinesAtTheDisplayRate)
 {
+    const auto size = [] (const juce::RectangleList<int>& areas)
+    {
+        long pixels = 0;
+        for (const auto& r : areas)
+            pixels += static_cast<long> (r.getWidth()) * r.getHeight();
+        return pixels;
+    };
+
     for (const int rate : { 0, 1, 2 })
     {
         const int framesPerSecond = 60 >> rate;
@@ -721,20 +730,24 @@ TEST (EditorRepaint, AMovingSpectrumRepaintsItsAreaAtTheDisplayRate)
         RepaintRig rig (2, rate);
         const auto plot = rig.editor->graph().getPlotArea().getSmallestIntegerContainer() + rig.graphArea().getPosition();
         int spectrumRepaints = 0;
+        long repainted = 0, downToTheFloor = 0;
         juce::RectangleList<int> last;
         for (int tick = 0; tick < 60; ++tick)
         {
             rig.play (0.3f);
-            const auto areas = rig.tick();
-            if (! areas.intersectsRectangle (plot))
+            auto areas = rig.tick();
+            areas.clipTo (plot);
+            if (areas.isEmpty())
                 continue;
             ++spectrumRepaints;
             last = areas;
-            EXPECT_TRUE (areas.containsRectangle (plot.withTop (plot.getBottom() - 20))) << "tick " << tick;
+            repainted += size (areas);
+            downToTheFloor += size (juce::RectangleList<int> (plot.withTop (areas.getBounds().getY())));
         }
         EXPECT_LE (spectrumRepaints, framesPerSecond);
         EXPECT_GE (spectrumRepaints, framesPerSecond * 9 / 10) << "noise moves the spectrum on almost every frame";
-        EXPECT_TRUE (last.containsRectangle (plot.withTop (plot.getCentreY()))) << "loud noise reaches above the middle";
+        EXPECT_LT (repainted, downToTheFloor / 2);
+        EXPECT_TRUE (last.intersectsRectangle (plot.withBottom (plot.getCentreY()))) << "loud noise reaches above the middle";
     }
 }
 

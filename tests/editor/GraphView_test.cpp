@@ -582,42 +582,6 @@ TEST (GraphView, AnalyserFillTakesTheGradientColourOfEachRow)
     EXPECT_GE (checked, 6);
 }
 
-TEST (GraphView, AnalyzerPathMapsLevelsOntoTheSpectrumScale)
-{
-    GraphRig rig;
-    const auto plot = rig.graph.getPlotArea();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<float> values { -108.0f, -18.0f, -12.0f, 0.0f, nan, -200.0f };
-
-    const float top = plot.getY() + 10.0f;
-    const float ceiling = plot.getBottom() + (top - plot.getBottom()) * 96.0f / 90.0f;   // -12 dB
-    const float expectedY[] { plot.getBottom(), top, ceiling, ceiling, plot.getBottom(), plot.getBottom() };
-
-    for (const bool closed : { false, true })
-    {
-        const auto path = rig.graph.analyzerPath (values, closed);
-        std::vector<juce::Point<float>> points;
-        for (juce::Path::Iterator it (path); it.next();)
-            if (it.elementType != juce::Path::Iterator::closePath)
-                points.push_back ({ it.x1, it.y1 });
-
-        const size_t first = closed ? 1 : 0;
-        ASSERT_EQ (points.size(), values.size() + (closed ? 2 : 0));
-        for (size_t i = 0; i < values.size(); ++i)
-        {
-            EXPECT_NEAR (points[first + i].x, plot.getX() + (static_cast<float> (i) + 0.5f) * plot.getWidth() / 6.0f, 1.0e-3);
-            EXPECT_NEAR (points[first + i].y, expectedY[i], 1.0e-3) << i;
-        }
-        if (closed)
-        {
-            EXPECT_EQ (points.front(), plot.getBottomLeft());
-            EXPECT_EQ (points.back(), plot.getBottomRight());
-        }
-    }
-
-    EXPECT_TRUE (rig.graph.analyzerPath ({ -40.0f }, true).isEmpty());
-}
-
 TEST (GraphView, PaintsEveryPixelOfItsBoundsSinceItIsOpaque)
 {
     GraphRig rig;
