@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace velqor
@@ -94,22 +95,16 @@ struct ColumnCover
             sum += std::clamp (static_cast<float> (y + 1) - centre[k], 0.0f, 1.0f);
         return sum / kSamples;
     }
-
 };
 
-inline juce::PixelRGB mixPixel (juce::PixelRGB under, juce::Colour over, float amount) noexcept
+// Moves a pixel towards a colour by amount / 256.
+inline void mixPixel (juce::PixelRGB& pixel, juce::uint8 red, juce::uint8 green, juce::uint8 blue, int amount) noexcept
 {
-    const auto a = static_cast<int> (amount * 256.0f + 0.5f);
-    const auto mix = [a] (int from, int to) { return static_cast<juce::uint8> (from + (((to - from) * a) >> 8)); };
-    juce::PixelRGB out;
-    out.setARGB (255, mix (under.getRed(), over.getRed()), mix (under.getGreen(), over.getGreen()), mix (under.getBlue(), over.getBlue()));
-    return out;
+    const auto mix = [amount] (int from, int to) { return static_cast<juce::uint8> (from + (((to - from) * amount) >> 8)); };
+    pixel.setARGB (255, mix (pixel.getRed(), red), mix (pixel.getGreen(), green), mix (pixel.getBlue(), blue));
 }
 
-inline juce::PixelRGB mixPixel (juce::PixelRGB under, juce::PixelRGB over, float amount) noexcept
-{
-    return mixPixel (under, juce::Colour (over.getRed(), over.getGreen(), over.getBlue()), amount);
-}
+inline int mixAmount (float share) noexcept { return static_cast<int> (share * 256.0f + 0.5f); }
 
 // Where the spectrum may show: a rectangle less a square at each corner.
 struct SpectrumBounds
@@ -117,13 +112,13 @@ struct SpectrumBounds
     juce::Rectangle<int> area;
     int corner = 0;
 
-    // The columns [first, end) of row y where the spectrum shows; none outside the area.
-    std::pair<int, int> columns (int y) const noexcept
+    // The rows [top, bottom) of column x where the spectrum shows; none outside the area.
+    std::pair<int, int> rows (int x) const noexcept
     {
-        if (y < area.getY() || y >= area.getBottom())
+        if (x < area.getX() || x >= area.getRight())
             return { 0, 0 };
-        const bool inCorners = y < area.getY() + corner || y >= area.getBottom() - corner;
-        return inCorners ? std::pair { area.getX() + corner, area.getRight() - corner } : std::pair { area.getX(), area.getRight() };
+        const bool inCorners = x < area.getX() + corner || x >= area.getRight() - corner;
+        return inCorners ? std::pair { area.getY() + corner, area.getBottom() - corner } : std::pair { area.getY(), area.getBottom() };
     }
 };
 
@@ -149,58 +144,72 @@ inline void composeSpectrum (const juce::Image& dest, const juce::Image& backdro
     for (size_t c = 0; c < postCover.size(); ++c)
         postCover[c].sample (post, static_cast<float> (area.getX()) + static_cast<float> (c));
 
-    // Along a row, runs of pixels that are the backdrop or the fill alone are copied whole; only
-    // the pixels a line or the fill's edge touches are worked out one by one.
-    enum Kind { backdropPixel, filledPixel, mixedPixel };
-    const auto kindAt = [&] (int x, int y, int first, int end)
+    // Each column shows the backdrop above its lines and the fill alone below its post line; only
+    // the rows a line or the fill's edge touches are worked out pixel by pixel. Per column: the
+    // first row that is not the backdrop, the first of the fill alone, and the end of the rows
+    // where the spectrum shows.
+    constexpr int none = std::numeric_limits<int>::max();
+    std::vector<int> firstRow (columns, none), fillFrom (columns, none), lastRow (columns, 0);
+    for (size_t c = 0; c < columns; ++c)
     {
-        if (x < first || x >= end)
-            return backdropPixel;
-        const auto c = static_cast<size_t> (x - area.getX());
+        const auto [shownTop, shownBottom] = bounds.rows (area.getX() + static_cast<int> (c));
+        if (shownBottom <= shownTop)
+            continue;
+        int first = preCover.empty() ? none : preCover[c].top;
         if (! postCover.empty())
         {
-            if (y > postCover[c].bottom)
-                return filledPixel;
-            if (y >= postCover[c].top)
-                return mixedPixel;
+            first = std::min (first, postCover[c].top);
+            fillFrom[c] = postCover[c].bottom + 1;
         }
-        return ! preCover.empty() && y >= preCover[c].top && y <= preCover[c].bottom ? mixedPixel : backdropPixel;
-    };
+        firstRow[c] = std::max (shownTop, first);
+        lastRow[c] = shownBottom;
+    }
 
+    // The backdrop is copied row by row first; then, along each row, the fill is copied in runs
+    // and the pixels a line or the fill's edge touches are worked out one by one.
+    const auto preColour = pre.colour, postColour = post.colour;
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
-        const auto [first, end] = bounds.columns (y);
-        for (int x = area.getX(); x < area.getRight();)
-        {
-            const auto kind = kindAt (x, y, first, end);
-            int runEnd = x + 1;
-            while (runEnd < area.getRight() && kindAt (runEnd, y, first, end) == kind)
-                ++runEnd;
+        std::memcpy (out.getPixelPointer (area.getX(), y), under.getPixelPointer (area.getX(), y),
+                     static_cast<size_t> (area.getWidth() * out.pixelStride));
 
-            if (kind != mixedPixel)
+        for (size_t c = 0; c < columns;)
+        {
+            if (y < firstRow[c] || y >= lastRow[c])
             {
-                const auto& source = kind == filledPixel ? below : under;
-                std::memcpy (out.getPixelPointer (x, y), source.getPixelPointer (x, y), static_cast<size_t> ((runEnd - x) * out.pixelStride));
+                ++c;
+                continue;
             }
-            else
+
+            if (y >= fillFrom[c])
             {
-                for (int px = x; px < runEnd; ++px)
+                auto end = c + 1;
+                while (end < columns && y >= fillFrom[end] && y >= firstRow[end] && y < lastRow[end])
+                    ++end;
+                const int x = area.getX() + static_cast<int> (c);
+                std::memcpy (out.getPixelPointer (x, y), below.getPixelPointer (x, y), (end - c) * static_cast<size_t> (out.pixelStride));
+                c = end;
+                continue;
+            }
+
+            const int x = area.getX() + static_cast<int> (c);
+            auto p = pixel (under, x, y);
+            if (! preCover.empty() && y >= preCover[c].top && y <= preCover[c].bottom)
+                mixPixel (p, preColour.getRed(), preColour.getGreen(), preColour.getBlue(),
+                          mixAmount (preColour.getFloatAlpha() * preCover[c].lineCover (y)));
+            if (! postCover.empty() && y >= postCover[c].top)
+            {
+                const auto& cover = postCover[c];
+                if (const float fill = cover.belowCover (y); fill > 0.0f)
                 {
-                    const auto c = static_cast<size_t> (px - area.getX());
-                    auto p = pixel (under, px, y);
-                    if (! preCover.empty() && y >= preCover[c].top && y <= preCover[c].bottom)
-                        p = mixPixel (p, pre.colour, pre.colour.getFloatAlpha() * preCover[c].lineCover (y));
-                    if (! postCover.empty() && y >= postCover[c].top)
-                    {
-                        const auto& cover = postCover[c];
-                        if (const float fill = cover.belowCover (y); fill > 0.0f)
-                            p = mixPixel (p, pixel (below, px, y), fill);
-                        p = mixPixel (p, post.colour, post.colour.getFloatAlpha() * cover.lineCover (y));
-                    }
-                    pixel (out, px, y) = p;
+                    const auto& f = pixel (below, x, y);
+                    mixPixel (p, f.getRed(), f.getGreen(), f.getBlue(), mixAmount (fill));
                 }
+                mixPixel (p, postColour.getRed(), postColour.getGreen(), postColour.getBlue(),
+                          mixAmount (postColour.getFloatAlpha() * cover.lineCover (y)));
             }
-            x = runEnd;
+            pixel (out, x, y) = p;
+            ++c;
         }
     }
 }
