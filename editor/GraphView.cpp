@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace velqor
@@ -162,11 +163,19 @@ bool GraphView::refresh (bool spectrumMoved, bool otherTracksMoved)
     const int range = settings.displayRange, mode = settings.analyzerMode;
     const double rate = model.processingRate();
     const bool settingChanged = range != drawnRange || mode != drawnMode || rate != drawnRate;
+    // The lines' rows are worked out again only on a tick that can have moved them.
+    const bool linesMoved = settingChanged || spectrumMoved || shownRowsPlot != plotArea;
+    if (linesMoved)
+    {
+        lineRows (postAnalyzer, mode > 0, nowPostRows);
+        lineRows (preAnalyzer, mode == 2, nowPreRows);
+    }
+
     if (settingChanged)
     {
         repaint();
     }
-    else if ((spectrumMoved || otherTracksMoved) && ! repaintSpectrumStrips())
+    else if ((spectrumMoved || otherTracksMoved) && ! (linesMoved && repaintSpectrumStrips()))
     {
         // Only the part of the plot the spectrum covers now or covered before.
         const float top = spectrumTop();
@@ -174,9 +183,12 @@ bool GraphView::refresh (bool spectrumMoved, bool otherTracksMoved)
         repaint (juce::Rectangle<float> (plotArea.getX(), from, plotArea.getWidth(), plotArea.getBottom() - from).getSmallestIntegerContainer());
     }
     drawnSpectrumTop = spectrumTop();
-    lineRows (postAnalyzer, mode > 0, shownPostRows);
-    lineRows (preAnalyzer, mode == 2, shownPreRows);
-    shownRowsPlot = plotArea;
+    if (linesMoved)
+    {
+        std::swap (shownPostRows, nowPostRows);
+        std::swap (shownPreRows, nowPreRows);
+        shownRowsPlot = plotArea;
+    }
     drawnRange = range;
     drawnMode = mode;
     drawnRate = rate;
@@ -192,9 +204,10 @@ void GraphView::lineRows (const SpectrumAnalyzer& analyzer, bool shown, std::vec
         rows[i] = shown && analyzer.hasSignal ? spectrumY (plotArea, analyzer.displayDb[i]) : plotArea.getBottom() + 2.0f * kLineReach;
 }
 
-// A frame where only the spectrum moved repaints the strips around its lines' old and new places.
-// Anything else drawn over the spectrum that moves with it (other tracks, live gains) takes the
-// whole area instead, as does a frame whose lines cannot be compared with the last one's.
+// A frame where only the spectrum moved repaints the strips around its lines' old rows and the
+// new ones refresh has just worked out. Anything else drawn over the spectrum that moves with it
+// (other tracks, live gains) takes the whole area instead, as does a frame whose lines cannot be
+// compared with the last one's.
 bool GraphView::repaintSpectrumStrips()
 {
     const bool othersShown = otherTracks != nullptr && otherTracks->isComparing();
@@ -202,9 +215,6 @@ bool GraphView::repaintSpectrumStrips()
     if (othersShown || liveGainsShown || shownRowsPlot != plotArea)
         return false;
 
-    const int mode = settings.analyzerMode;
-    lineRows (postAnalyzer, mode > 0, nowPostRows);
-    lineRows (preAnalyzer, mode == 2, nowPreRows);
     if (nowPostRows.size() != shownPostRows.size() || nowPreRows.size() != shownPreRows.size())
         return false;
 
